@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# One command on a fresh Debian machine: install what is missing, build, put the
+# installation files into the program folder and start the program there.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+bash "$here/scripts/build.sh"
+bash "$here/scripts/stage.sh"
+cd "$build/bin"
+exec ./orvex-loto "$@"

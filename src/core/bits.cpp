@@ -1,0 +1,108 @@
+#include "core/bits.h"
+
+namespace orvex {
+namespace {
+
+struct Params {
+  uint32_t mask;
+  unsigned rotation;  // 0 .. U-1
+};
+
+// U = unit width in bits (8 or 32).
+Params MakeParams(unsigned U, int start, int width, int rotation, bool normalise) {
+  const int u = static_cast<int>(U);
+  if (normalise) {
+    const int r = start % u;
+    start = r + 1;
+    width = width % (u + 1 - r);
+    rotation = rotation % u;
+  }
+  uint64_t run = 0;
+  if (width >= 1 && start >= 1 && start <= u) {
+    if (U == 32 && width >= 32) {
+      run = 0;  // the stored word format: a full-width run flips nothing
+    } else {
+      const int w = width > u ? u : width;
+      run = ((uint64_t{1} << w) - 1) << (start - 1);
+    }
+  }
+  const uint64_t unitMask = (uint64_t{1} << U) - 1;
+  int rot = rotation % u;
+  if (rot < 0) rot += u;
+  return Params{static_cast<uint32_t>(run & unitMask), static_cast<unsigned>(rot)};
+}
+
+uint32_t RotateRight(uint32_t v, unsigned n, unsigned U) {
+  if (n == 0) return v;
+  const uint32_t unitMask = U == 32 ? 0xFFFFFFFFu : ((1u << U) - 1);
+  return ((v >> n) | (v << (U - n))) & unitMask;
+}
+
+uint32_t RotateLeft(uint32_t v, unsigned n, unsigned U) {
+  if (n == 0) return v;
+  const uint32_t unitMask = U == 32 ? 0xFFFFFFFFu : ((1u << U) - 1);
+  return ((v << n) | (v >> (U - n))) & unitMask;
+}
+
+uint32_t LoadLe32(const unsigned char* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+void StoreLe32(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+  p[2] = static_cast<unsigned char>(v >> 16);
+  p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+}  // namespace
+
+void* ScrambleBytes(void* buffer, std::size_t length, int start, int width, int rotation,
+                    bool normalise) {
+  const Params p = MakeParams(8, start, width, rotation, normalise);
+  auto* b = static_cast<unsigned char*>(buffer);
+  for (std::size_t i = 0; i < length; ++i) {
+    b[i] = static_cast<unsigned char>(RotateRight(b[i] ^ p.mask, p.rotation, 8));
+  }
+  return buffer;
+}
+
+void* UnscrambleBytes(void* buffer, std::size_t length, int start, int width, int rotation,
+                      bool normalise) {
+  const Params p = MakeParams(8, start, width, rotation, normalise);
+  auto* b = static_cast<unsigned char*>(buffer);
+  for (std::size_t i = 0; i < length; ++i) {
+    b[i] = static_cast<unsigned char>(RotateLeft(b[i], p.rotation, 8) ^ p.mask);
+  }
+  return buffer;
+}
+
+void* ScrambleWords(void* buffer, std::size_t length, int start, int width, int rotation,
+                    bool normalise) {
+  const Params p = MakeParams(32, start, width, rotation, normalise);
+  auto* b = static_cast<unsigned char*>(buffer);
+  for (std::size_t i = 0; i + 4 <= length; i += 4) {
+    StoreLe32(b + i, RotateRight(LoadLe32(b + i) ^ p.mask, p.rotation, 32));
+  }
+  return buffer;
+}
+
+void* UnscrambleWords(void* buffer, std::size_t length, int start, int width, int rotation,
+                      bool normalise) {
+  const Params p = MakeParams(32, start, width, rotation, normalise);
+  auto* b = static_cast<unsigned char*>(buffer);
+  for (std::size_t i = 0; i + 4 <= length; i += 4) {
+    StoreLe32(b + i, RotateLeft(LoadLe32(b + i), p.rotation, 32) ^ p.mask);
+  }
+  return buffer;
+}
+
+uint8_t ByteScrambleMask(int start, int width, bool normalise) {
+  return static_cast<uint8_t>(MakeParams(8, start, width, 0, normalise).mask);
+}
+
+uint32_t WordScrambleMask(int start, int width, bool normalise) {
+  return MakeParams(32, start, width, 0, normalise).mask;
+}
+
+}  // namespace orvex

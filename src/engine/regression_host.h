@@ -1,0 +1,44 @@
+// What the regression needs from its surroundings: progress bars, the message
+// queue pump and the failure report. The engine never sees a widget; the
+// analysis window supplies a host that drives its real bars and event loop,
+// the batch run and the tests supply their own.
+#pragma once
+
+#include <string>
+
+namespace orvex {
+
+// A progress bar as the engine drives it. Callers that have no bar pass a
+// null pointer wherever a ProgressBar* is taken.
+class ProgressBar {
+ public:
+  virtual ~ProgressBar() = default;
+  virtual void SetMax(int max) = 0;
+  virtual void SetPosition(int position) = 0;
+  // Advances the position by delta (the platform bar's StepBy).
+  virtual void StepBy(int delta) = 0;
+};
+
+class RegressionHost {
+ public:
+  virtual ~RegressionHost() = default;
+  // Hands the message queue to the application so that the windows stay
+  // responsive during a long fit. The default does nothing.
+  virtual void Pump() {}
+  // True when no one can answer (batch run): reports are logged, never shown,
+  // and nothing blocks.
+  virtual bool BatchMode() const { return false; }
+  // A plain message box (CP932 text). Default: orvex::ShowMessage.
+  virtual void ShowMessage(const std::string& text);
+  // An information box with the buttons Yes and No (CP932 text); true for
+  // Yes. Default: orvex::Messages(), answering No when no one can be asked.
+  virtual bool AskYesNo(const std::string& text);
+  // One line for the diagnostic log (CP932 text). Default: orvex::Messages().
+  virtual void Log(const std::string& line);
+};
+
+// The host used when a caller names none: no pump, messages through
+// orvex::Messages(), not in batch mode.
+RegressionHost& DefaultRegressionHost();
+
+}  // namespace orvex

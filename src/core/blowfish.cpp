@@ -1,8 +1,14 @@
 #include "core/blowfish.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "core/bits.h"
 #include "core/blowfish_tables.h"
+#include "core/cipher_keys.h"
+#include "core/clock.h"
+#include "core/kv_file.h"
 
 namespace orvex {
 
@@ -116,6 +122,179 @@ void TBlowFish::DecryptEcb(const std::uint8_t* src, std::uint8_t* dst, int n) co
     StoreLe(dst + off, l);
     StoreLe(dst + off + 4, r);
   }
+}
+
+// ---- The envelope ---------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kEnvelopeOverhead = 10;  // R, salt block, trailer
+
+std::function<EnvelopeSalt()>& SaltSource() {
+  static std::function<EnvelopeSalt()> source;
+  return source;
+}
+
+EnvelopeSalt DefaultSalt() {
+  EnvelopeSalt salt;
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  FileTimeToUnix(CurrentClock().NowFileTime(), seconds, nanoseconds);
+  salt.seconds = static_cast<std::uint32_t>(seconds);
+  FileSystemInfo info;
+  if (GetVolumeInfo(".", info)) salt.volumeSerial = info.serialNumber;
+  std::srand(salt.seconds);
+  salt.random = static_cast<std::uint8_t>(std::rand() & 0xFF);
+  return salt;
+}
+
+// The parameters the random byte R chooses (see the header file).
+struct SaltScramble {
+  int start, width, rotation;
+};
+SaltScramble SaltParams(std::uint8_t r) { return {(r & 15) + 1, ((r >> 4) & 15) + 1, (r >> 1) & 31}; }
+int ExchangeDivisor(std::uint8_t r) { return 2 + (r & 3); }
+int TrailerOffset(std::uint8_t r) { return (r >> 3) & 31; }
+
+void ScrambleBody(std::uint8_t* body, std::size_t n, int mode, std::uint8_t r) {
+  if (mode == kScrambleBytesAndWords) ScrambleBytes(body, n, r / 4 + 2, r / 5 + 1, r / 7 + 3, true);
+  if (mode == kScrambleWords || mode == kScrambleBytesAndWords) {
+    ScrambleWords(body, n, r + 5, r / 2 + 3, r / 3 + 7, true);
+  }
+}
+
+void UnscrambleBody(std::uint8_t* body, std::size_t n, int mode, std::uint8_t r) {
+  if (mode == kScrambleWords || mode == kScrambleBytesAndWords) {
+    UnscrambleWords(body, n, r + 5, r / 2 + 3, r / 3 + 7, true);
+  }
+  if (mode == kScrambleBytesAndWords) UnscrambleBytes(body, n, r / 4 + 2, r / 5 + 1, r / 7 + 3, true);
+}
+
+void Exchange(std::uint8_t* body, std::size_t n, std::uint8_t r) {
+  const std::size_t c = n / static_cast<std::size_t>(ExchangeDivisor(r));
+  for (std::size_t i = 0; i < c; ++i) std::swap(body[i], body[c + i]);
+}
+
+TBlowFish HeaderCipher() {
+  const std::string key = CipherKey(KeyKind::Header);
+  TBlowFish bf;
+  bf.SetKey(reinterpret_cast<const std::uint8_t*>(key.data()), static_cast<int>(key.size()));
+  return bf;
+}
+
+// The salt's 8 bytes followed by at most 48 bytes of the key text.
+std::string EffectiveKey(const std::uint8_t salt[8], std::string_view key) {
+  std::string k(reinterpret_cast<const char*>(salt), 8);
+  k.append(key.substr(0, 48));
+  return k;
+}
+
+std::string_view ClampKey(std::string_view key) { return key.substr(0, 56); }
+
+}  // namespace
+
+void SetEnvelopeSaltSource(std::function<EnvelopeSalt()> source) { SaltSource() = std::move(source); }
+
+EnvelopeSalt NextEnvelopeSalt() { return SaltSource() ? SaltSource()() : DefaultSalt(); }
+
+std::optional<std::string> EncryptBuffer(std::string_view data, std::string_view key, int& status,
+                                         int scrambleMode, bool swap) {
+  try {
+    key = ClampKey(key);
+    if (data.size() > static_cast<std::size_t>(INT32_MAX) - 16) {
+      status = kCipherFileFailed;
+      return std::nullopt;
+    }
+    const EnvelopeSalt salt = NextEnvelopeSalt();
+    const std::uint8_t r = salt.random;
+    std::uint8_t saltBytes[8];
+    StoreLe(saltBytes, salt.seconds);
+    StoreLe(saltBytes + 4, salt.volumeSerial);
+    const std::string effective = EffectiveKey(saltBytes, key);
+
+    const int n = static_cast<int>(data.size());
+    const int padded = TBlowFish::PaddedLength(n);
+    std::string env(static_cast<std::size_t>(padded) + kEnvelopeOverhead, '\0');
+    auto* out = reinterpret_cast<std::uint8_t*>(env.data());
+    out[0] = r;
+
+    std::uint8_t block[8];
+    std::memcpy(block, saltBytes, 8);
+    const SaltScramble sp = SaltParams(r);
+    ScrambleWords(block, 8, sp.start, sp.width, sp.rotation, false);
+    HeaderCipher().EncryptEcb(block, out + 1, 8);
+
+    TBlowFish bf;
+    bf.SetKey(reinterpret_cast<const std::uint8_t*>(effective.data()), static_cast<int>(effective.size()));
+    std::uint8_t* body = out + 9;
+    bf.EncryptEcb(reinterpret_cast<const std::uint8_t*>(data.data()), body, n);
+    if (swap) Exchange(body, static_cast<std::size_t>(padded), r);
+    ScrambleBody(body, static_cast<std::size_t>(padded), scrambleMode, r);
+    out[9 + padded] = static_cast<std::uint8_t>(padded - n + TrailerOffset(r));
+    status = kCipherOk;
+    return env;
+  } catch (const std::exception&) {
+    status = kCipherFileFailed;
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> DecryptBuffer(std::string_view envelope, std::string_view key, int& status,
+                                         int scrambleMode, bool swap) {
+  try {
+    key = ClampKey(key);
+    status = kCipherShortOrCut;
+    if (envelope.size() < kEnvelopeOverhead) return std::nullopt;
+    const std::size_t bodyLength = envelope.size() - kEnvelopeOverhead;
+    if (bodyLength % 8 != 0 || bodyLength > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+    const auto* in = reinterpret_cast<const std::uint8_t*>(envelope.data());
+    const std::uint8_t r = in[0];
+    const int pad = static_cast<int>(in[envelope.size() - 1]) - TrailerOffset(r);
+    if (pad < 0 || pad > 7 || static_cast<std::size_t>(pad) > bodyLength) return std::nullopt;
+
+    std::uint8_t saltBytes[8];
+    HeaderCipher().DecryptEcb(in + 1, saltBytes, 8);
+    const SaltScramble sp = SaltParams(r);
+    UnscrambleWords(saltBytes, 8, sp.start, sp.width, sp.rotation, false);
+    const std::string effective = EffectiveKey(saltBytes, key);
+
+    std::string data(envelope.substr(9, bodyLength));
+    auto* body = reinterpret_cast<std::uint8_t*>(data.data());
+    UnscrambleBody(body, bodyLength, scrambleMode, r);
+    if (swap) Exchange(body, bodyLength, r);
+    TBlowFish bf;
+    bf.SetKey(reinterpret_cast<const std::uint8_t*>(effective.data()), static_cast<int>(effective.size()));
+    bf.DecryptEcb(body, body, static_cast<int>(bodyLength));
+    data.resize(bodyLength - static_cast<std::size_t>(pad));
+    status = kCipherOk;
+    return data;
+  } catch (const std::exception&) {
+    status = kCipherFileFailed;
+    return std::nullopt;
+  }
+}
+
+int EncryptToFile(std::string_view data, const std::string& fileName, int& envelopeLength,
+                  std::string_view key, int scrambleMode, bool swap) {
+  int status = kCipherOk;
+  const auto env = EncryptBuffer(data, key, status, scrambleMode, swap);
+  if (!env) return status;
+  envelopeLength = static_cast<int>(env->size());
+  if (!SaveFileBuffer(env->data(), static_cast<int>(env->size()), fileName)) return kCipherFileFailed;
+  return kCipherOk;
+}
+
+std::optional<std::string> DecryptFromFile(const std::string& fileName, int& fileLength, std::string_view key,
+                                           int& status, int scrambleMode, bool swap) {
+  int size = INT32_MIN;  // stays so when the file cannot be opened
+  const FileBuffer content = LoadFileBuffer(fileName, size);
+  if (!content || size < 0) {
+    status = size == INT32_MIN ? kCipherFileFailed : kCipherShortOrCut;
+    return std::nullopt;
+  }
+  fileLength = size;
+  const std::string_view bytes(reinterpret_cast<const char*>(content.get()), static_cast<std::size_t>(size));
+  return DecryptBuffer(bytes, key, status, scrambleMode, swap);
 }
 
 }  // namespace orvex

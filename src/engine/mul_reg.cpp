@@ -55,6 +55,8 @@ void Standardise(double* v, int n, double& mean, double& variance) {
   }
 }
 
+// The fitted values' variance is taken about their own mean (which equals the
+// target's mean up to rounding in a least-squares fit with an intercept).
 double MultipleR(const double* fitted, const double* y, int n, double yMean) {
   const double vy = SampleVariance(y, n, yMean);
   if (vy < kTiny) return 0.0;
@@ -258,6 +260,7 @@ class Stepwise {
     }
   }
 
+  // intercept + sum of b_c x_c, accumulated from the intercept in column order.
   void FittedValues(int k) {
     for (int i = 0; i < n_; ++i) {
       double f = intercept_;

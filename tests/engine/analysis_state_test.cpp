@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/cp932.h"
+#include "engine/analysis_regression.h"
+#include "recording_host.h"
 
 namespace orvex {
 namespace {
@@ -46,6 +48,30 @@ TEST(AnalysisState, ConstructorValues) {
   EXPECT_EQ(ctx.window.ResultHints.size(), 7u);
   EXPECT_EQ(cp932::ToUtf8(ctx.window.ScreenTitles[1]), "  <検証結果＆次回予想>  ");
   EXPECT_THROW(ctx.Host(), std::logic_error);
+}
+
+TEST(AnalysisRegression, ProgressAndQuestionsGoThroughTheHost) {
+  testing::RecordingHost host;
+  AnalysisContext ctx;
+  ctx.host = &host;
+  AnalysisProgressBar bar(ctx);
+  bar.SetMax(43);
+  bar.SetPosition(5);
+  bar.StepBy(2);
+  EXPECT_EQ(host.ProgressPosition(), 7);
+  EXPECT_EQ(host.progressMaxima, std::vector<int>{43});
+
+  AnalysisRegressionHost reg(ctx);
+  host.answers = {MsgAnswer::Yes};
+  EXPECT_TRUE(reg.AskYesNo("q"));
+  EXPECT_FALSE(reg.AskYesNo("q"));  // nobody answers: No
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].buttons, MsgButtons::YesNo);
+  reg.Pump();
+  EXPECT_EQ(host.processMessagesCalls, 1);
+  EXPECT_FALSE(reg.BatchMode());
+  ctx.inputs.batchMode = true;
+  EXPECT_TRUE(reg.BatchMode());
 }
 
 }  // namespace

@@ -64,8 +64,10 @@ bool IsNameBoundary(char c) { return !IsNameChar(c); }
 // the one html end event of the document is ours to deliver at the end.
 constexpr std::string_view kRenamedHtmlEnd = "orvex-html-end";
 
+// The input also begins with an html start tag of ours: libxml2's push parser
+// gives up on a document whose first tag is an end tag.
 std::string MapInput(std::string_view bytes) {
-  std::string out;
+  std::string out = "<html>";
   out.reserve(bytes.size() + bytes.size() / 2 + 16);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);

@@ -53,7 +53,9 @@ TEST(HtmlElementStream, DeliversTagsAsWrittenWithMergedCp932Text) {
       {"one html end at the very end, markup after </html> still read",
        "<table><tr><td>1</table></HTML>\n<table><tr><td>2</table></html>",
        "<html><body><table><tr><td>[1]</table>[\n]<table><tr><td>[2]</table></html>"},
-      {"an empty document still ends", "", "</html>"},
+      {"an empty document still ends", "", "<html></html>"},
+      {"a document that begins with an end tag is read on", "</td><table><tr><td>x</table>",
+       "<html></td><body><table><tr><td>[x]</table></html>"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Dump(FromUtf8(c.html)), FromUtf8(c.expected)) << c.what;

@@ -1,0 +1,363 @@
+#include "collect/html_parser.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/kv_file.h"
+
+namespace orvex {
+
+namespace {
+
+// The reserve settings only size containers in advance; an absurd value must
+// not turn into an absurd allocation.
+std::size_t Room(int n) { return static_cast<std::size_t>(std::clamp(n, 0, 4096)); }
+
+constexpr int kControlTimeoutSeconds = 5;
+
+}  // namespace
+
+Thp::Thp() : Thp(Hooks{}) {}
+
+Thp::Thp(Hooks hooks) : hooks_(std::move(hooks)) { reader_.Timeout = kControlTimeoutSeconds; }
+
+Thp::~Thp() = default;
+
+void Thp::SetupParse(bool singleParser, const std::vector<std::string>& files,
+                     const std::vector<std::string>& urls, int tablesToReserve, int rowsToReserve,
+                     int cellsToReserve, int maxTables, int tablesToSkip,
+                     int tablesToSkipAfterCaption, const std::string& captionMarker,
+                     bool nestedTr, bool urlInLog, const std::string& progressCaption) {
+  SingleParser = singleParser;
+  Files = files;
+  Urls = urls;
+  TablesToReserve = tablesToReserve;
+  RowsToReserve = rowsToReserve;
+  CellsToReserve = cellsToReserve;
+  MaxTables = maxTables;
+  TablesToSkip = tablesToSkip;
+  TablesToSkipAfterCaption = tablesToSkipAfterCaption;
+  CaptionMarker = captionMarker;
+  NestedTr = nestedTr;
+  UrlInLog = urlInLog;
+  Pages.clear();
+  Pages.reserve(Files.size());
+  FileIndex = 0;
+  if (hooks_.progressCaption) hooks_.progressCaption(progressCaption);
+}
+
+// ---- Run control -------------------------------------------------------------
+
+void Thp::ShowModal() {
+  reader_.Timeout = kControlTimeoutSeconds;
+  closed_ = false;
+  goPending_ = SingleParser;
+  while (goPending_ && !closed_) {
+    goPending_ = false;
+    GoClick();
+  }
+}
+
+void Thp::GoClick() {
+  InRetrieval = false;
+  if (FileIndex < 0 || FileIndex >= static_cast<int>(Files.size())) {
+    Close();
+    return;
+  }
+  reader_.RequestDoc(Files[static_cast<std::size_t>(FileIndex)], *this);
+}
+
+void Thp::OnBeginRetrieval() {
+  elementCount_ = 0;
+  InRetrieval = true;
+  PageIndex = static_cast<int>(Pages.size());
+  ResetParseState();
+  page p;
+  p.Tables.reserve(Room(TablesToReserve));
+  p.Infos.reserve(Room(TablesToReserve));
+  if (FileIndex >= 0 && FileIndex < static_cast<int>(Urls.size())) {
+    p.Url = Urls[static_cast<std::size_t>(FileIndex)];
+  }
+  Pages.push_back(std::move(p));
+  reader_.ElemNotification = true;
+}
+
+void Thp::OnEndRetrieval() {
+  const int files = static_cast<int>(Files.size());
+  if (FileIndex + 1 < files) {
+    if (InRetrieval) {
+      ++FileIndex;
+      goPending_ = true;
+    } else {
+      Close();
+    }
+  } else {
+    if (InRetrieval) {
+      const page* p = CurrentPage();
+      if (p != nullptr && p->Tables.empty()) DropCurrentPage();
+    }
+    Close();
+  }
+  if (files >= 2 && hooks_.progressCaption) {
+    hooks_.progressCaption(cp932::Format("CAL %d/%d", FileIndex + 1, files));
+  }
+}
+
+void Thp::OnError(const std::string& description) {
+  LogParseError(description);
+  if (InRetrieval) DropCurrentPage();
+  Close();
+}
+
+void Thp::OnTimeout() {
+  LogParseError(cp932::Format("Time Out(%dsec)", reader_.Timeout));
+  if (InRetrieval) DropCurrentPage();
+  Close();
+}
+
+void Thp::DropCurrentPage() {
+  if (PageIndex >= 0 && PageIndex < static_cast<int>(Pages.size())) {
+    Pages.erase(Pages.begin() + PageIndex);
+  }
+}
+
+void Thp::LogParseError(const std::string& message) {
+  if (ErrLogPath.empty()) return;
+  std::string entry = "\n\nStatus:\n -Time      : " + StatusLogTime(CurrentClock().Now());
+  if (UrlInLog) {
+    std::string url;
+    if (FileIndex >= 0 && FileIndex < static_cast<int>(Urls.size())) {
+      url = Urls[static_cast<std::size_t>(FileIndex)];
+    }
+    entry += cp932::Format("\n ErrorURL  :(%d)", FileIndex + 1) + url;
+  }
+  entry += "\n -Phase     : Parsing The HTML File\n -Message   : " + message;
+  const int fd = ::open(ErrLogPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  std::size_t done = 0;
+  while (done < entry.size()) {
+    const ssize_t r = ::write(fd, entry.data() + done, entry.size() - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += static_cast<std::size_t>(r);
+  }
+  ::close(fd);
+}
+
+// ---- Element handling --------------------------------------------------------
+
+void Thp::ResetParseState() {
+  TableIndex = -1;
+  RowIndex = -1;
+  TablesClosed = 0;
+  TablesClosedAfterCaption = 0;
+  PendingText.clear();
+  CaptionBuffer.clear();
+  CellKind = CellKindT::None;
+  CaptionFound = false;
+  CaptionTaken = false;
+  Recording = false;
+  TableOpen = false;
+  TableElementOpen = false;
+  RowOpen = false;
+  InTh = false;
+  InTd = false;
+  RowJustOpened = false;
+}
+
+void Thp::OnDoNewElement(const HtmlElementEvent& element) {
+  if (!InRetrieval) return;
+  if (HandleElement(cp932::LowerAscii(element.name), element.isEnd, element.text)) {
+    ++elementCount_;
+    if (hooks_.statusBar) hooks_.statusBar(cp932::Format("%d elements parsed ", elementCount_));
+  }
+}
+
+page* Thp::CurrentPage() {
+  if (PageIndex < 0 || PageIndex >= static_cast<int>(Pages.size())) return nullptr;
+  return &Pages[static_cast<std::size_t>(PageIndex)];
+}
+
+PageTable* Thp::CurrentTable() {
+  page* p = CurrentPage();
+  if (p == nullptr || TableIndex < 0 || TableIndex >= static_cast<int>(p->Tables.size())) {
+    return nullptr;
+  }
+  return &p->Tables[static_cast<std::size_t>(TableIndex)];
+}
+
+bool Thp::HandleElement(const std::string& name, bool isEnd, const std::string& text) {
+  const bool isText = name.empty();
+  const bool isBr = name == "br";
+
+  // A: a run of text or a line break.
+  if (isText || isBr) {
+    if (TablesClosed < TablesToSkip) return false;
+    if (!CaptionMarker.empty() && !CaptionTaken && isText) {
+      CaptionBuffer += text;
+      if (cp932::Pos(CaptionMarker, CaptionBuffer) > 0) {
+        CaptionBuffer.clear();
+        CaptionFound = true;
+      }
+      return false;
+    }
+    if (!Recording) return false;
+    if (TableOpen && (InTh || InTd)) PendingText += isBr ? std::string("\t") : text;
+    return true;
+  }
+
+  // B: an end tag.
+  if (isEnd) {
+    if (CaptionFound) {
+      if (page* p = CurrentPage()) p->Caption = CaptionBuffer;
+      CaptionTaken = true;
+      CaptionFound = false;
+    }
+    if (name == "table" && TableElementOpen) {
+      CloseTable(false);
+      return true;
+    }
+    if (!Recording) return false;
+    if (name == "tr") {
+      RowOpen = false;
+    } else if (name == "th") {
+      InTh = false;
+    } else if (name == "td") {
+      InTd = false;
+    } else if (name == "html") {
+      CloseTable(true);
+    }
+    return true;
+  }
+
+  // C: a start tag.
+  if (!CaptionMarker.empty() && !CaptionTaken) CaptionBuffer.clear();
+  if (name == "table") {
+    // An inner table ends the enclosing one: nested tables come out flat.
+    if (TableElementOpen) CloseTable(false);
+    OpenTable();
+  } else if (name == "tr") {
+    StorePendingText();
+    if (!(NestedTr && RowOpen)) {
+      CloseRow();
+      if (!TableOpen) OpenTable();
+      if (TableIndex == -1) return false;
+      ++RowIndex;
+      AppendRow();
+    }
+    RowOpen = true;
+    InTh = InTd = false;
+    CellKind = CellKindT::None;
+    RowJustOpened = true;
+  } else if (name == "th" || name == "td") {
+    if (!Recording) return false;
+    if (!TableOpen) OpenTable();
+    OpenCell();
+    if (name == "th") {
+      CellKind = CellKindT::Th;
+      InTh = true;
+    } else {
+      CellKind = CellKindT::Td;
+      InTd = true;
+    }
+  }
+  return true;
+}
+
+void Thp::OpenTable() {
+  TableElementOpen = true;
+  if (TablesClosed < TablesToSkip || TablesClosedAfterCaption < TablesToSkipAfterCaption ||
+      (!CaptionMarker.empty() && !CaptionTaken)) {
+    return;
+  }
+  page* p = CurrentPage();
+  if (p == nullptr) return;
+  ++TableIndex;
+  Recording = true;
+  TableOpen = true;
+  p->Tables.emplace_back().reserve(Room(RowsToReserve));
+  info& i = p->Infos.emplace_back();
+  i.HeaderRows.reserve(1);
+  i.DataRows.reserve(Room(RowsToReserve));
+  RowOpen = InTh = InTd = false;
+  CellKind = CellKindT::None;
+  PendingText.clear();
+}
+
+void Thp::CloseTable(bool documentEnd) {
+  if (documentEnd && !TableOpen) {
+    reader_.ElemNotification = false;
+    return;
+  }
+  ++TablesClosed;
+  if (CaptionTaken) ++TablesClosedAfterCaption;
+  TableElementOpen = false;
+  if (!documentEnd && !Recording) return;
+  if (TableOpen) {
+    const PageTable* t = CurrentTable();
+    if (t != nullptr && !t->empty()) {
+      StorePendingText();
+      CloseRow();
+    }
+  }
+  if (TableIndex + 1 >= MaxTables || documentEnd) reader_.ElemNotification = false;
+  TableOpen = false;
+  RowIndex = -1;
+}
+
+void Thp::StorePendingText() {
+  if (TableIndex < 0 || RowIndex < 0) return;
+  if (CellKind != CellKindT::None) {
+    PageTable* t = CurrentTable();
+    if (t != nullptr && RowIndex < static_cast<int>(t->size())) {
+      (*t)[static_cast<std::size_t>(RowIndex)].push_back(cp932::Trim(PendingText));
+    }
+  }
+  PendingText.clear();
+}
+
+void Thp::CloseRow() {
+  if (TableIndex < 0 || RowIndex < 0) return;
+  page* p = CurrentPage();
+  if (p == nullptr || TableIndex >= static_cast<int>(p->Infos.size())) return;
+  info& i = p->Infos[static_cast<std::size_t>(TableIndex)];
+  if (CellKind == CellKindT::Th) {
+    i.HeaderRows.push_back(RowIndex);
+  } else if (CellKind == CellKindT::Td) {
+    i.DataRows.push_back(RowIndex);
+  } else {
+    PageTable* t = CurrentTable();
+    if (t != nullptr && RowIndex < static_cast<int>(t->size())) {
+      t->erase(t->begin() + RowIndex);
+    }
+    --RowIndex;
+  }
+}
+
+void Thp::OpenCell() {
+  if (RowJustOpened) {
+    RowJustOpened = false;
+    return;
+  }
+  if (RowOpen) {
+    StorePendingText();
+    return;
+  }
+  // A cell outside any row opens a row of its own.
+  StorePendingText();
+  CloseRow();
+  ++RowIndex;
+  AppendRow();
+  RowOpen = true;
+}
+
+void Thp::AppendRow() {
+  if (PageTable* t = CurrentTable()) t->emplace_back().reserve(Room(CellsToReserve));
+}
+
+}  // namespace orvex

@@ -1,0 +1,320 @@
+#include "core/windows/kv_vcl.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QThread>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/cp932.h"
+#include "core/kv_string.h"
+#include "core/windows/msg_pop.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/string_grid.h"
+
+namespace orvex {
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// The platform's text-to-float conversion: blanks around the number, an
+// optional sign, digits with an optional decimal point (at least one digit),
+// an optional exponent; nothing else.
+bool TextToFloat(const std::string& text, double& value) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && IsBlank(text[b])) ++b;
+  while (e > b && IsBlank(text[e - 1])) --e;
+  std::size_t i = b;
+  if (i < e && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < e && text[i] == '.') {
+    ++i;
+    while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < e && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < e && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t expDigits = 0;
+    while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  if (i != e) return false;
+  const std::string number = text.substr(b, e - b);
+  value = std::strtod(number.c_str(), nullptr);
+  return true;
+}
+
+const std::string& KeyOf(const std::vector<std::string>& row) {
+  static const std::string empty;
+  return row.empty() ? empty : row.back();
+}
+
+// -1, 0, 1 as a's key is below, equal to or above b's.
+int CompareKeys(const std::string& a, const std::string& b) {
+  double x, y;
+  if (TextToFloat(a, x) && TextToFloat(b, y)) return x < y ? -1 : (x > y ? 1 : 0);
+  const std::size_t n = std::min(a.size(), b.size());
+  const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;  // memcmp compares unsigned bytes
+  if (c != 0) return c < 0 ? -1 : 1;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// A stable top-down merge sort. It only ever moves whole elements between
+// the range and the buffer within their bounds, so an inconsistent
+// comparison can change the order but never the set of rows.
+template <typename T, typename Before>
+void MergeSort(std::vector<T>& v, std::vector<T>& buf, std::size_t lo, std::size_t hi,
+               Before before) {
+  if (hi - lo < 2) return;
+  const std::size_t mid = lo + (hi - lo) / 2;
+  MergeSort(v, buf, lo, mid, before);
+  MergeSort(v, buf, mid, hi, before);
+  std::size_t i = lo, j = mid, k = lo;
+  while (i < mid && j < hi) {
+    // The right element goes first only when it strictly comes before.
+    if (before(v[j], v[i]))
+      buf[k++] = std::move(v[j++]);
+    else
+      buf[k++] = std::move(v[i++]);
+  }
+  while (i < mid) buf[k++] = std::move(v[i++]);
+  while (j < hi) buf[k++] = std::move(v[j++]);
+  for (std::size_t t = lo; t < hi; ++t) v[t] = std::move(buf[t]);
+}
+
+QString WithLineBreaks(const std::string& text, bool dropFinalBreak) {
+  std::string t;
+  t.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      t.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      t.push_back(text[i]);
+    }
+  }
+  if (dropFinalBreak && !t.empty() && t.back() == '\n') t.pop_back();
+  return ToQ(t);
+}
+
+}  // namespace
+
+bool LessNumericOrText(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  return CompareKeys(KeyOf(a), KeyOf(b)) < 0;
+}
+
+bool GreaterNumericOrText(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  return CompareKeys(KeyOf(a), KeyOf(b)) > 0;
+}
+
+void SortTableByColumn(TextTable& table, int column, bool ascending) {
+  if (table.size() < 2) return;
+  for (auto& row : table) {
+    const bool has = column >= 0 && static_cast<std::size_t>(column) < row.size();
+    row.push_back(has ? row[static_cast<std::size_t>(column)] : std::string());
+  }
+  TextTable buf(table.size());
+  if (ascending)
+    MergeSort(table, buf, 0, table.size(), LessNumericOrText);
+  else
+    MergeSort(table, buf, 0, table.size(), GreaterNumericOrText);
+  for (auto& row : table) row.pop_back();
+}
+
+void SortGridByColumn(StringGrid& grid, int column, bool ascending) {
+  const int rows = grid.RowCount();
+  if (rows < 3) return;
+  TextTable table;
+  table.reserve(static_cast<std::size_t>(rows - 1));
+  for (int r = 1; r < rows; ++r) table.push_back(grid.RowTexts(r));
+  SortTableByColumn(table, column, ascending);
+  for (int r = 1; r < rows; ++r) grid.SetRowTexts(r, std::move(table[static_cast<std::size_t>(r - 1)]));
+}
+
+void ClearGrid(StringGrid& grid) {
+  grid.SetRowCount(2);
+  grid.SetColCount(2);
+  grid.SetCell(1, 0, "*");
+  grid.SetCell(0, 1, "*");
+  grid.SetCell(1, 1, "");
+}
+
+void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bool numberRows,
+                 bool numberColumns, std::vector<std::string>& columnNames,
+                 std::vector<std::string>& rowNames) {
+  const int r = static_cast<int>(table.size());
+  std::size_t cmax = 0;
+  for (const auto& row : table) cmax = std::max(cmax, row.size());
+  const int c = static_cast<int>(cmax);
+  if (r == 0 || c == 0) {
+    ClearGrid(grid);
+    return;
+  }
+
+  std::vector<int> w(cmax, 0);
+  for (const auto& row : table)
+    for (std::size_t j = 0; j < row.size(); ++j) w[j] = std::max(w[j], static_cast<int>(row[j].size()));
+
+  grid.SetRowCount(r + 1);
+  grid.SetColCount(c + 1);
+  const int f = grid.FontSize();
+  if (bar) {
+    bar->setMaximum(r);
+    bar->setValue(0);
+  }
+  grid.SetDefaultRowHeight(2 * f - 2);
+  if (bar)
+    for (int i = 0; i <= r; ++i) bar->setValue(std::min(i + 1, r));
+
+  if (numberRows || rowNames.empty()) {
+    grid.SetColWidth(0, (DigitCount(r) + 1) * f);
+  } else {
+    int longest = 0;
+    for (const auto& name : rowNames)
+      longest = std::max(longest, static_cast<int>(cp932::Trim(name).size()));
+    grid.SetColWidth(0, (f - 2) * longest);
+  }
+
+  columnNames.resize(cmax);
+  for (int j = 1; j <= c; ++j) {
+    std::string head;
+    int width;
+    if (numberColumns) {
+      head = cp932::Format("C%d", j);
+      columnNames[static_cast<std::size_t>(j - 1)] = head;
+      width = (f - 2) * std::max(w[static_cast<std::size_t>(j - 1)], static_cast<int>(head.size()));
+    } else {
+      head = cp932::Trim(columnNames[static_cast<std::size_t>(j - 1)]);
+      width = (f - 2) * std::max(w[static_cast<std::size_t>(j - 1)] + 1, static_cast<int>(head.size()));
+    }
+    grid.SetColWidth(j, width);
+    grid.SetCell(j, 0, std::move(head));
+  }
+
+  rowNames.resize(static_cast<std::size_t>(r));
+  const int d = DigitCount(r);
+  if (bar) {
+    bar->setMaximum(r);
+    bar->setValue(0);
+  }
+  for (int i = 1; i <= r; ++i) {
+    QCoreApplication::processEvents();
+    std::vector<std::string> cells;
+    cells.reserve(cmax + 1);
+    if (numberRows) {
+      std::string head = cp932::Format("R%.*d", d, i);
+      rowNames[static_cast<std::size_t>(i - 1)] = head;
+      cells.push_back(std::move(head));
+    } else {
+      cells.push_back(rowNames[static_cast<std::size_t>(i - 1)]);
+    }
+    const auto& row = table[static_cast<std::size_t>(i - 1)];
+    cells.insert(cells.end(), row.begin(), row.end());
+    grid.SetRowTexts(i, std::move(cells));  // shorter rows are padded with empty cells
+    if (bar) bar->setValue(bar->value() + 1);
+  }
+  if (bar) bar->setValue(0);
+}
+
+void SetControlText(QWidget* control, const std::string& text) {
+  if (!control) return;
+  if (auto* w = qobject_cast<QLabel*>(control)) {
+    w->setText(WithLineBreaks(text, false));
+  } else if (auto* w = qobject_cast<QLineEdit*>(control)) {
+    w->setText(ToQ(text));
+  } else if (auto* w = qobject_cast<QPlainTextEdit*>(control)) {
+    w->setPlainText(WithLineBreaks(text, true));
+  } else if (auto* w = qobject_cast<QTextEdit*>(control)) {
+    w->setPlainText(WithLineBreaks(text, true));
+  } else if (auto* w = qobject_cast<QAbstractButton*>(control)) {
+    w->setText(ToQ(text));
+  } else if (auto* w = qobject_cast<QStatusBar*>(control)) {
+    w->showMessage(ToQ(text));
+  } else if (auto* w = qobject_cast<QGroupBox*>(control)) {
+    w->setTitle(ToQ(text));
+  } else {
+    control->setWindowTitle(ToQ(text));
+  }
+}
+
+void LinesToControlText(const std::vector<std::string>& lines, QWidget* control) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  SetControlText(control, text);
+}
+
+void ShowControlText(QWidget* control, const std::string& text) {
+  if (!control) return;
+  SetControlText(control, text);
+  control->setVisible(true);
+  control->repaint();
+}
+
+void SetBorderlessSize(QWidget* form, int width, int height) {
+  if (!form) return;
+  form->setWindowFlag(Qt::FramelessWindowHint, true);
+  form->resize(width, height);
+}
+
+void ScrollToTop(QAbstractScrollArea* area) {
+  if (area) area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+}
+void ScrollToRightEnd(QAbstractScrollArea* area) {
+  if (area) area->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+}
+void ScrollToLeftEnd(QAbstractScrollArea* area) {
+  if (area) area->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+}
+void ScrollPageUp(QAbstractScrollArea* area) {
+  if (area) area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+}
+void ScrollPageDown(QAbstractScrollArea* area) {
+  if (area) area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+}
+
+void FlashGridFixedColor(StringGrid& grid, const QColor& normal, const QColor& flash) {
+  grid.SetFixedColor(flash);
+  grid.repaint();
+  QThread::msleep(10);
+  grid.SetFixedColor(normal);
+}
+
+void UpdateColumnSelection(int column, Qt::KeyboardModifiers modifiers, std::vector<int>& selection) {
+  if (modifiers & (Qt::AltModifier | Qt::ControlModifier)) {
+    if (std::find(selection.begin(), selection.end(), column) == selection.end())
+      selection.push_back(column);
+  } else {
+    selection.assign(1, column);
+  }
+}
+
+bool CheckHalfWidthDigits(const std::string& text) {
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') {
+      ShowPopMessage(CP932("数字を半角文字で入力して下さい。"), 1000, 9, 3, TextAlignment::Center,
+                     false);
+      return false;
+    }
+  }
+  return true;
+}
+
+int PointToPixel(int size, int pixelsPerInch) { return PointsToPixels(size, pixelsPerInch); }
+int PointToPixel(int size) { return PointsToPixels(size, ScreenPixelsPerInch()); }
+
+}  // namespace orvex

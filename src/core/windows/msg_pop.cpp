@@ -1,0 +1,181 @@
+#include "core/windows/msg_pop.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/cp932.h"
+#include "core/windows/kv_vcl.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/screen.h"
+
+namespace orvex {
+namespace {
+
+// The lines of a text as a list control holds them: CR LF, CR and LF end a
+// line, a final line end adds no empty line, the empty text has no lines.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\r' || ch == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(ch);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace
+
+TMsgPopForm::TMsgPopForm(QWidget* owner)
+    : QDialog(owner),
+      stMsg(new QLabel(this)),
+      btNoMore(new QPushButton(ToQ(CP932("今後、このメッセージを表示しない")), this)) {
+  btNoMore->resize(201, 25);
+  connect(btNoMore, &QPushButton::clicked, this, &TMsgPopForm::btNoMoreClick);
+  connect(this, &QDialog::finished, this, [this] {
+    if (FreeOnClose) deleteLater();
+  });
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(0x00, 0x80, 0x00));  // green
+  setPalette(pal);
+  stMsg->setAutoFillBackground(true);
+  QPalette tip = stMsg->palette();
+  tip.setColor(QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
+  tip.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ToolTipText));
+  stMsg->setPalette(tip);
+  stMsg->setFont(JapaneseFont(FontPitch::Proportional, 12));
+  setFont(JapaneseFont(FontPitch::Proportional, 12));
+  ApplyDefaults();
+}
+
+TMsgPopForm::TMsgPopForm(QWidget* owner, unsigned char* result) : TMsgPopForm(owner) {
+  NoMoreResult = result;
+  if (NoMoreResult) *NoMoreResult = 0;
+}
+
+TMsgPopForm::~TMsgPopForm() = default;
+
+void TMsgPopForm::ApplyDefaults() {
+  FreeOnClose = false;
+  Msg.clear();
+  FontSize = 9;
+  ShowTimeMs = 3000;
+  Margin = 3;
+  stMsg->move(3, 3);
+  stMsg->setText(QString());
+  stMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  ShowNoMore = false;
+  btNoMore->setVisible(false);
+}
+
+void TMsgPopForm::SetCaption(const std::string& caption) { setWindowTitle(ToQ(caption)); }
+
+void TMsgPopForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (activated_) return;
+  activated_ = true;
+  // Sized before it is first drawn; the wait runs from the event loop.
+  const std::vector<std::string> lines = SplitLines(Msg);
+  const int ppi = ScreenPixelsPerInch();
+  const int lineHeight = PointToPixel(FontSize, ppi);
+  stMsg->setFont(JapaneseFont(FontPitch::Proportional, std::max(1, lineHeight)));
+  Qt::Alignment a = Qt::AlignLeft;
+  if (MsgAlignment == TextAlignment::Right) a = Qt::AlignRight;
+  if (MsgAlignment == TextAlignment::Center) a = Qt::AlignHCenter;
+  stMsg->setAlignment(a | Qt::AlignTop);
+  stMsg->move(Margin, Margin);
+
+  // The first line of greatest byte length is measured for the width.
+  std::size_t longest = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    if (lines[i].size() > lines[longest].size()) longest = i;
+  const int width =
+      lines.empty() ? 0 : QFontMetrics(stMsg->font()).horizontalAdvance(ToQ(lines[longest]));
+  const int height = static_cast<int>(lines.size()) * lineHeight;
+  stMsg->resize(width, height);
+  std::string shown;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) shown += '\n';
+    shown += lines[i];
+  }
+  stMsg->setText(ToQ(shown));
+  stMsg->setVisible(height > 0);
+
+  btNoMore->setVisible(ShowNoMore);
+  const int band = std::max(Margin, ShowNoMore ? btNoMore->height() : 0);
+  const QSize client(width + 2 * Margin, height + Margin + band);
+  setFixedSize(client);
+  if (ShowNoMore) btNoMore->move(0, client.height() - band);
+  move(CenteredOnScreen(client));
+  QTimer::singleShot(0, this, &TMsgPopForm::FormActivate);
+}
+
+void TMsgPopForm::FormActivate() {
+  activateWindow();
+  raise();
+  update();
+  repaint();
+
+  if (ShowTimeMs > 0 && !(ShowNoMore && noMoreClicked_)) {
+    QEventLoop wait;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &wait, &QEventLoop::quit);
+    connect(this, &QDialog::finished, &wait, &QEventLoop::quit);
+    if (ShowNoMore) connect(btNoMore, &QPushButton::clicked, &wait, &QEventLoop::quit);
+    timer.start(ShowTimeMs);
+    wait.exec();
+  } else {
+    QCoreApplication::processEvents();
+  }
+  if (!isVisible()) return;  // closed meanwhile
+  closedByTimer_ = true;
+  QMetaObject::invokeMethod(this, [this] { done(0); }, Qt::QueuedConnection);
+}
+
+void TMsgPopForm::btNoMoreClick() {
+  noMoreClicked_ = true;
+  if (NoMoreResult) *NoMoreResult = 1;  // a window without a result byte only ends its wait
+}
+
+void TMsgPopForm::keyPressEvent(QKeyEvent* event) {
+  // The pop-up has no cancel: Escape does not close it.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+int ShowPopMessage(const std::string& text, int showTimeMs, int fontSize, int margin,
+                   TextAlignment alignment, bool showButton) {
+  unsigned char result = 0;
+  QWidget* owner = nullptr;  // owned by the application
+  TMsgPopForm* form = showButton ? new TMsgPopForm(owner, &result) : new TMsgPopForm(owner);
+  form->Msg = text;
+  form->ShowTimeMs = showTimeMs;
+  form->FontSize = fontSize;
+  form->Margin = margin;
+  form->MsgAlignment = alignment;
+  form->ShowNoMore = showButton;
+  form->exec();
+  delete form;
+  return result;
+}
+
+}  // namespace orvex

@@ -1,0 +1,269 @@
+#include "core/windows/kv_vcl.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextBlock>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "core/cp932.h"
+#include "core/windows/msg_pop.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/string_grid.h"
+#include "qt_test_app.h"
+
+namespace orvex {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(TableToGrid, EmptyTablesLeaveTheClearedGrid) {
+  for (const TextTable& table : {TextTable{}, TextTable{{}, {}, {}}}) {
+    StringGrid grid;
+    grid.SetRowCount(5);
+    grid.SetColCount(4);
+    grid.SetCell(2, 3, "x");
+    Names cols{"a"}, rows{"b"};
+    TableToGrid(table, grid, nullptr, true, true, cols, rows);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.ColCount(), 2);
+    EXPECT_EQ(grid.Cell(1, 0), "*");
+    EXPECT_EQ(grid.Cell(0, 1), "*");
+    EXPECT_EQ(grid.Cell(1, 1), "");
+    EXPECT_EQ(cols, Names{"a"});  // untouched
+  }
+}
+
+TEST(TableToGrid, RowHeadsArePaddedToTheDigitsOfTheRowCount) {
+  struct Case {
+    int rows;
+    const char* first;
+    const char* last;
+  };
+  for (const Case& c : {Case{9, "R1", "R9"}, Case{10, "R01", "R10"}, Case{150, "R001", "R150"}}) {
+    StringGrid grid;
+    grid.SetFontSize(9);
+    TextTable table(static_cast<std::size_t>(c.rows), std::vector<std::string>{"1"});
+    Names cols, rows;
+    TableToGrid(table, grid, nullptr, true, false, cols, rows);
+    ASSERT_EQ(grid.RowCount(), c.rows + 1);
+    EXPECT_EQ(grid.Cell(0, 1), c.first);
+    EXPECT_EQ(grid.Cell(0, c.rows), c.last);
+    EXPECT_EQ(rows.front(), c.first);
+    EXPECT_EQ(rows.back(), c.last);
+    // Head column: (digits of the row count + 1) x f.
+    EXPECT_EQ(grid.ColWidth(0), (static_cast<int>(std::string(c.last).size())) * 9);
+  }
+}
+
+TEST(TableToGrid, SizesComeFromPointSizeAndByteLengths) {
+  StringGrid grid;
+  grid.SetFontSize(10);
+  // Rows of different lengths; a full-width text counts two bytes per character.
+  const TextTable table = {{"1", CP932("日本語"), "abc"}, {"12345"}};
+  Names cols{" Year ", "Name"};  // two names for three columns
+  Names rows{"first", "  second  "};
+  TableToGrid(table, grid, nullptr, false, false, cols, rows);
+
+  EXPECT_EQ(grid.ColCount(), 4);
+  EXPECT_EQ(grid.RowCount(), 3);
+  EXPECT_EQ(grid.Cell(3, 2), "");  // shorter row: empty cell
+  EXPECT_EQ(grid.Cell(1, 0), "Year");  // trimmed head
+  EXPECT_EQ(grid.Cell(3, 0), "");      // no name given
+  EXPECT_EQ(cols.size(), 3u);
+  EXPECT_EQ(grid.Cell(0, 2), "  second  ");  // row names untrimmed in the cells
+  // Widths: (f - 2) x max(longest text + 1, head length).
+  EXPECT_EQ(grid.ColWidth(1), 8 * 6);
+  EXPECT_EQ(grid.ColWidth(2), 8 * 7);
+  EXPECT_EQ(grid.ColWidth(3), 8 * 4);
+  // Head column from the longest trimmed row name.
+  EXPECT_EQ(grid.ColWidth(0), 8 * 6);
+  EXPECT_EQ(grid.RowHeight(1), 2 * 10 - 2);
+  EXPECT_EQ(grid.RowHeight(2), 18);
+
+  // Numbered columns: heads C1.., stored back, width without the extra byte.
+  Names cols2, rows2;
+  TableToGrid(table, grid, nullptr, true, true, cols2, rows2);
+  EXPECT_EQ(cols2, (Names{"C1", "C2", "C3"}));
+  EXPECT_EQ(grid.Cell(2, 0), "C2");
+  EXPECT_EQ(grid.ColWidth(1), 8 * 5);
+  EXPECT_EQ(grid.ColWidth(3), 8 * 3);
+}
+
+TEST(TableToGrid, ServesEventsAndResetsTheBar) {
+  StringGrid grid;
+  QProgressBar bar;
+  bool timerRan = false;
+  QTimer::singleShot(0, [&] { timerRan = true; });
+  TextTable table(20, std::vector<std::string>{"x", "y"});
+  Names cols, rows;
+  TableToGrid(table, grid, &bar, true, false, cols, rows);
+  EXPECT_TRUE(timerRan);
+  EXPECT_EQ(bar.maximum(), 20);
+  EXPECT_EQ(bar.value(), 0);
+}
+
+TEST(TableToGrid, FillsAFactorSizedGrid) {
+  // The factor grid: over 2,000 rows by more than 220 columns.
+  TextTable table(2100, std::vector<std::string>(228, " 12.5"));
+  StringGrid grid;
+  Names cols, rows;
+  TableToGrid(table, grid, nullptr, true, false, cols, rows);
+  EXPECT_EQ(grid.RowCount(), 2101);
+  EXPECT_EQ(grid.ColCount(), 229);
+  EXPECT_EQ(grid.Cell(228, 2100), " 12.5");
+  EXPECT_EQ(grid.Cell(0, 2100), "R2100");
+}
+
+std::vector<std::string> Keys(const TextTable& t) {
+  std::vector<std::string> k;
+  for (const auto& r : t) k.push_back(r.empty() ? "" : r[0]);
+  return k;
+}
+
+TEST(SortTableByColumn, OrdersNumbersByValueAndTextsByBytes) {
+  struct Case {
+    std::vector<std::string> keys;
+    bool ascending;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"10", "9", "100"}, true, {"9", "10", "100"}},
+      {{"b", "a", "C"}, true, {"C", "a", "b"}},
+      {{"5", ""}, true, {"", "5"}},
+      {{" 2.5 ", "-1", "1e1"}, true, {"-1", " 2.5 ", "1e1"}},
+      {{"10", "9", "100"}, false, {"100", "10", "9"}},
+      {{"ab", "a", "abc"}, true, {"a", "ab", "abc"}},
+      {{CP932("日"), "z"}, true, {"z", CP932("日")}},  // bytes above 0x7F come after ASCII
+  };
+  for (const Case& c : cases) {
+    TextTable t;
+    for (const auto& k : c.keys) t.push_back({k});
+    SortTableByColumn(t, 0, c.ascending);
+    EXPECT_EQ(Keys(t), c.expected);
+  }
+}
+
+TEST(SortTableByColumn, IsStableAndKeepsWholeRows) {
+  TextTable t = {{"2", "a"}, {"1", "b"}, {"2", "c"}, {"1", "d"}, {}, {"0"}};
+  SortTableByColumn(t, 0, true);
+  // A row without texts has the empty key, which comes before "0" (the empty
+  // text does not convert, so the texts decide).
+  EXPECT_EQ(t, (TextTable{{}, {"0"}, {"1", "b"}, {"1", "d"}, {"2", "a"}, {"2", "c"}}));
+  // A column that some rows lack: the missing cell counts as empty.
+  TextTable u = {{"x", "3"}, {"y"}, {"z", "1"}};
+  SortTableByColumn(u, 1, true);
+  EXPECT_EQ(u, (TextTable{{"y"}, {"z", "1"}, {"x", "3"}}));
+}
+
+TEST(SortTableByColumn, MixedColumnStillGivesAPermutation) {
+  // Numbers and texts mixed: the pairwise rule is no consistent order; the
+  // sort must still give back every row exactly once.
+  TextTable t;
+  const char* keys[] = {"10", "a", "9", "", "100", "B", " 5", "x1", "-3", "Z", "2", "10"};
+  for (int rep = 0; rep < 20; ++rep)
+    for (const char* k : keys) t.push_back({k, std::to_string(t.size())});
+  TextTable sorted = t;
+  SortTableByColumn(sorted, 0, true);
+  auto a = t, b = sorted;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);
+}
+
+TEST(SortGridByColumn, MovesWholeRowsAndKeepsTheHeads) {
+  StringGrid grid;
+  const TextTable table = {{"3", "c"}, {"1", "a"}, {"2", "b"}};
+  Names cols{"n", "s"}, rows;
+  TableToGrid(table, grid, nullptr, true, false, cols, rows);
+  SortGridByColumn(grid, 1, true);
+  EXPECT_EQ(grid.Cell(1, 0), "n");
+  EXPECT_EQ(grid.RowTexts(1), (std::vector<std::string>{"R2", "1", "a"}));
+  EXPECT_EQ(grid.RowTexts(3), (std::vector<std::string>{"R1", "3", "c"}));
+  // Column 0 sorts the row labels back into draw order, descending here.
+  SortGridByColumn(grid, 0, false);
+  EXPECT_EQ(grid.Cell(0, 1), "R3");
+  EXPECT_EQ(grid.Cell(2, 1), "b");
+}
+
+TEST(UpdateColumnSelection, AltOrCtrlAddsOtherwiseReplaces) {
+  for (Qt::KeyboardModifier add : {Qt::AltModifier, Qt::ControlModifier}) {
+    std::vector<int> sel;
+    UpdateColumnSelection(3, Qt::NoModifier, sel);
+    UpdateColumnSelection(5, add, sel);
+    UpdateColumnSelection(3, add, sel);
+    EXPECT_EQ(sel, (std::vector<int>{3, 5}));
+    UpdateColumnSelection(7, Qt::ShiftModifier, sel);
+    EXPECT_EQ(sel, (std::vector<int>{7}));
+  }
+}
+
+TEST(PointToPixel, ScalesWithTheResolution) {
+  EXPECT_EQ(PointToPixel(9, 96), 12);
+  EXPECT_EQ(PointToPixel(9, 120), 15);
+  EXPECT_EQ(PointToPixel(-9, 96), 12);
+  SetScreenPixelsPerInch(120);
+  EXPECT_EQ(PointToPixel(9), 15);
+  SetScreenPixelsPerInch(0);
+}
+
+TEST(CheckHalfWidthDigits, AcceptsDigitsAndWarnsOtherwise) {
+  for (const std::string& ok : {std::string("2013"), std::string("")}) EXPECT_TRUE(CheckHalfWidthDigits(ok));
+
+  for (const std::string& bad : {CP932("２０１３"), std::string("20 13"), std::string("-5")}) {
+    std::string shown;
+    testing::WhenShown<TMsgPopForm>([&](TMsgPopForm* f) {
+      shown = f->Msg;
+      EXPECT_EQ(f->ShowTimeMs, 1000);
+      EXPECT_EQ(f->FontSize, 9);
+      EXPECT_EQ(f->Margin, 3);
+      EXPECT_EQ(f->MsgAlignment, TextAlignment::Center);
+      EXPECT_FALSE(f->ShowNoMore);
+    });
+    EXPECT_FALSE(CheckHalfWidthDigits(bad));
+    EXPECT_EQ(shown, CP932("数字を半角文字で入力して下さい。"));
+  }
+}
+
+TEST(ControlText, LinesAndShowing) {
+  QPlainTextEdit edit;
+  LinesToControlText({"a", CP932("日本"), ""}, &edit);
+  EXPECT_EQ(edit.blockCount(), 3);
+  EXPECT_EQ(FromQ(edit.document()->findBlockByNumber(1).text()), CP932("日本"));
+
+  QWidget window;
+  auto* label = new QLabel(&window);
+  label->hide();
+  window.show();
+  ShowControlText(label, CP932("接続中"));
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(FromQ(label->text()), CP932("接続中"));
+}
+
+TEST(Scrolling, OneStepEach) {
+  StringGrid grid;
+  grid.resize(300, 200);
+  TextTable table(300, std::vector<std::string>(40, "12345678"));
+  Names cols, rows;
+  TableToGrid(table, grid, nullptr, true, false, cols, rows);
+  grid.show();
+  testing::Pump(20);
+  ScrollPageDown(&grid);
+  const int afterPage = grid.TopRow();
+  EXPECT_GT(afterPage, 1);
+  ScrollPageUp(&grid);
+  EXPECT_LT(grid.TopRow(), afterPage);
+  grid.SetTopRow(200);
+  ScrollToTop(&grid);
+  EXPECT_EQ(grid.TopRow(), 1);
+  ScrollToRightEnd(&grid);
+  EXPECT_EQ(grid.horizontalScrollBar()->value(), grid.horizontalScrollBar()->maximum());
+  ScrollToLeftEnd(&grid);
+  EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+}
+
+}  // namespace
+}  // namespace orvex

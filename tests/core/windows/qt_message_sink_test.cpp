@@ -1,0 +1,61 @@
+#include "platform/qt/qt_message_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/cp932.h"
+#include "platform/qt/qt_text.h"
+#include "qt_test_app.h"
+
+namespace orvex {
+namespace {
+
+// Presses the button with the given caption in the next message box and
+// records what the box showed.
+struct Answerer {
+  QString title, text;
+  QStringList buttons;
+  void Press(const char* utf8) {
+    const QString caption = QString::fromUtf8(utf8);
+    testing::WhenShown<QMessageBox>([this, caption](QMessageBox* box) {
+      title = box->windowTitle();
+      text = box->text();
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == caption) b->click();
+    });
+  }
+};
+
+TEST(QtMessageSink, ShowsJapaneseButtonsAndReturnsThePressedOne) {
+  QtMessageSink sink;
+  struct Case {
+    MsgButtons buttons;
+    const char* press;
+    MsgAnswer expected;
+  };
+  const Case cases[] = {
+      {MsgButtons::YesNo, "いいえ", MsgAnswer::No},
+      {MsgButtons::YesNo, "はい", MsgAnswer::Yes},
+      {MsgButtons::OkCancel, "キャンセル", MsgAnswer::Cancel},
+      {MsgButtons::Ok, "OK", MsgAnswer::Ok},
+  };
+  for (const Case& c : cases) {
+    Answerer a;
+    a.Press(c.press);
+    MessageRequest req;
+    req.text = CP932("データが有りますが、この行を本当に削除しますか？");
+    req.caption = CP932("確認");
+    req.icon = MsgIcon::Warning;
+    req.buttons = c.buttons;
+    EXPECT_EQ(sink.Show(req), c.expected) << c.press;
+    EXPECT_EQ(a.text, ToQ(req.text));
+    EXPECT_EQ(a.title, QString::fromUtf8("確認"));
+    EXPECT_TRUE(a.buttons.contains(QString::fromUtf8(c.press)));
+  }
+}
+
+}  // namespace
+}  // namespace orvex

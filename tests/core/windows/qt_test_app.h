@@ -1,0 +1,46 @@
+// The QApplication of the window tests (offscreen unless told otherwise) and
+// small helpers to act on modal windows from inside their event loops.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace orvex::testing {
+
+// Runs fn on the first visible top-level widget of type W as soon as one
+// shows up (polled every 10 ms for up to timeoutMs).
+template <typename W>
+void WhenShown(std::function<void(W*)> fn, int timeoutMs = 5000) {
+  auto* timer = new QTimer;
+  auto* clock = new QElapsedTimer;
+  clock->start();
+  QObject::connect(timer, &QTimer::timeout, [timer, clock, fn, timeoutMs] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* t = qobject_cast<W*>(w); t && t->isVisible()) {
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        fn(t);
+        return;
+      }
+    }
+    if (clock->elapsed() > timeoutMs) {
+      timer->stop();
+      timer->deleteLater();
+      delete clock;
+    }
+  });
+  timer->start(10);
+}
+
+// Serves events for about ms milliseconds.
+inline void Pump(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+}  // namespace orvex::testing

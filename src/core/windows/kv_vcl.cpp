@@ -17,9 +17,11 @@
 #include <cstring>
 
 #include "core/cp932.h"
+#include "core/kv_file.h"
 #include "core/kv_string.h"
 #include "core/windows/msg_pop.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
 
 namespace orvex {
@@ -312,6 +314,27 @@ bool CheckHalfWidthDigits(const std::string& text) {
     }
   }
   return true;
+}
+
+void LoadRadioChoice(RadioGroup& group, const std::string& settingsFile, const std::string& key,
+                     const std::vector<std::string>& names, bool& found) {
+  std::string value;
+  ReadSetting(settingsFile, key, value);
+  const int n = std::min(group.Count(), static_cast<int>(names.size()));
+  for (int i = 0; i < n; ++i) {
+    if (names[static_cast<std::size_t>(i)] == value) {
+      group.SetItemIndex(i);
+      found = true;
+      return;
+    }
+  }
+}
+
+bool SaveRadioChoice(const RadioGroup& group, const std::string& settingsFile,
+                     const std::string& key, const std::vector<std::string>& names) {
+  const int i = group.ItemIndex();
+  if (i < 0 || i >= static_cast<int>(names.size())) return true;
+  return WriteSetting(settingsFile, key, names[static_cast<std::size_t>(i)]);
 }
 
 int PointToPixel(int size, int pixelsPerInch) { return PointsToPixels(size, pixelsPerInch); }

@@ -100,10 +100,11 @@ int PointToPixel(int size);
 // name-table text of the chosen item. Loading selects the first item whose
 // name equals the stored value exactly and sets found; when none does, the
 // group and found stay as they were. Saving writes nothing when no item is
-// chosen (or the chosen item has no name).
+// chosen (or the chosen item has no name); it gives false only when the
+// settings file could not be written.
 void LoadRadioChoice(RadioGroup& group, const std::string& settingsFile, const std::string& key,
                      const std::vector<std::string>& names, bool& found);
-void SaveRadioChoice(const RadioGroup& group, const std::string& settingsFile,
+bool SaveRadioChoice(const RadioGroup& group, const std::string& settingsFile,
                      const std::string& key, const std::vector<std::string>& names);
 
 }  // namespace orvex

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -37,11 +38,33 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// The static text of the pop-up: its lines are drawn one line height apart
+// (the point size in pixels), as the window's size was computed, whatever
+// line spacing the font itself would ask for.
+class PopText : public QLabel {
+ public:
+  explicit PopText(QWidget* parent) : QLabel(parent) {}
+  int lineHeight = 12;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    const QStringList lines = text().split(QLatin1Char('\n'));
+    const Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
+    for (int i = 0; i < lines.size(); ++i)
+      p.drawText(QRect(0, i * lineHeight, width(), lineHeight), h | Qt::AlignVCenter | Qt::TextDontClip,
+                 lines[i]);
+  }
+};
+
 }  // namespace
 
 TMsgPopForm::TMsgPopForm(QWidget* owner)
     : QDialog(owner),
-      stMsg(new QLabel(this)),
+      stMsg(new PopText(this)),
       btNoMore(new QPushButton(ToQ(CP932("今後、このメッセージを表示しない")), this)) {
   btNoMore->resize(201, 25);
   connect(btNoMore, &QPushButton::clicked, this, &TMsgPopForm::btNoMoreClick);
@@ -94,6 +117,7 @@ void TMsgPopForm::showEvent(QShowEvent* event) {
   const int ppi = ScreenPixelsPerInch();
   const int lineHeight = PointToPixel(FontSize, ppi);
   stMsg->setFont(JapaneseFont(FontPitch::Proportional, std::max(1, lineHeight)));
+  static_cast<PopText*>(stMsg)->lineHeight = lineHeight;
   Qt::Alignment a = Qt::AlignLeft;
   if (MsgAlignment == TextAlignment::Right) a = Qt::AlignRight;
   if (MsgAlignment == TextAlignment::Center) a = Qt::AlignHCenter;

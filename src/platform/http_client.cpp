@@ -1,0 +1,261 @@
+#include "platform/http_client.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+namespace orvex {
+
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+  const HttpRequest* request = nullptr;
+  std::string header;
+  std::string body;
+  std::int64_t received = 0;
+  bool tooLarge = false;
+  bool writeFailed = false;
+  std::int64_t announced = -1;
+};
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+  std::size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    char a = s[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (a != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  std::string line(data, n);
+  // Every response (redirects, a proxy's answer to CONNECT) starts with its
+  // status line; only the last response's header is kept.
+  if (line.rfind("HTTP/", 0) == 0) t->header.clear();
+  if (t->header.size() + n > 256 * 1024) return 0;  // no header is that large
+  t->header += line;
+  return n;
+}
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (t->received + static_cast<std::int64_t>(n) > t->request->maxBodyBytes) {
+    t->tooLarge = true;
+    return 0;
+  }
+  if (t->request->bodyFd >= 0) {
+    std::size_t done = 0;
+    while (done < n) {
+      ssize_t w = ::write(t->request->bodyFd, data + done, n - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        t->writeFailed = true;
+        return 0;
+      }
+      done += static_cast<std::size_t>(w);
+    }
+  } else {
+    t->body.append(data, n);
+  }
+  t->received += static_cast<std::int64_t>(n);
+  return n;
+}
+
+HttpFailure FailureOf(CURLcode code) {
+  switch (code) {
+    case CURLE_OK: return HttpFailure::None;
+    case CURLE_COULDNT_CONNECT: return HttpFailure::ConnectionFailed;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return HttpFailure::InvalidHost;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
+    case CURLE_FILESIZE_EXCEEDED: return HttpFailure::TooLarge;
+    default: return HttpFailure::Failed;
+  }
+}
+
+}  // namespace
+
+std::string HttpFailureText(HttpFailure failure, bool head) {
+  switch (failure) {
+    case HttpFailure::None: return "ok";
+    case HttpFailure::Failed: return head ? "Head Failed" : "Get Failed";
+    case HttpFailure::ConnectionFailed: return "Connection Failed";
+    case HttpFailure::InvalidHost: return "InvalidHost";
+    case HttpFailure::TimedOut: return "Time Out";
+    case HttpFailure::TooLarge: return "Too Large";
+    case HttpFailure::WriteFailed: return "File Write Failed";
+    case HttpFailure::Cancelled: return "Cancelled";
+  }
+  return "other Failed";
+}
+
+CurlHttpClient::CurlHttpClient() { GlobalInit(); }
+
+HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
+  HttpResponse response;
+  if (!StartsWithNoCase(request.url, "http://") && !StartsWithNoCase(request.url, "https://")) {
+    response.failure = HttpFailure::Failed;
+    return response;
+  }
+  CURL* e = curl_easy_init();
+  CURLM* m = curl_multi_init();
+  if (!e || !m) {
+    if (e) curl_easy_cleanup(e);
+    if (m) curl_multi_cleanup(m);
+    return response;
+  }
+  Transfer t;
+  t.request = &request;
+  curl_slist* headers = nullptr;
+  for (const auto& [name, value] : request.headers) {
+    if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+        value.find_first_of("\r\n") != std::string::npos) {
+      continue;  // a header line that would split the request is not sent
+    }
+    headers = curl_slist_append(headers, (name + ": " + value).c_str());
+  }
+
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "OrvexLoto/1.0");
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+  if (headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+  if (head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  std::string proxy;
+  for (char c : request.proxyHost) {
+    if (c != ' ' && c != '\t') proxy += c;
+  }
+  // An empty proxy text also keeps libcurl from taking one from the environment.
+  curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+  if (!proxy.empty()) {
+    curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    if (request.proxyPort > 0 && request.proxyPort <= 65535) {
+      curl_easy_setopt(e, CURLOPT_PROXYPORT, static_cast<long>(request.proxyPort));
+    }
+  }
+  // Our own deadline below decides; this is the backstop.
+  const HttpTimeouts& to = request.timeouts;
+  int capMs = std::max(1, to.capMs);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(capMs) + 1000L);
+
+  curl_multi_add_handle(m, e);
+  using SteadyClock = std::chrono::steady_clock;
+  const auto start = SteadyClock::now();
+  long long limitMs = std::min(std::max(1, to.initialMs), capMs);
+  bool timedOut = false;
+  bool cancelled = false;
+  bool resolvedShown = false;
+  std::int64_t shownBytes = -1;
+  CURLcode result = CURLE_OK;
+  int running = 1;
+  for (;;) {
+    CURLMcode mc = curl_multi_perform(m, &running);
+    if (mc != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+        if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+      }
+      break;
+    }
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length > 0) {
+      t.announced = length;
+      long long per = std::max(1, to.bytesPerMs);
+      long long allowed = static_cast<long long>(to.baseMs) + length / per;
+      limitMs = std::min<long long>(std::max(1LL, allowed), capMs);
+    }
+    if (detail_) {
+      if (!resolvedShown) {
+        double nameTime = 0;
+        if (curl_easy_getinfo(e, CURLINFO_NAMELOOKUP_TIME, &nameTime) == CURLE_OK &&
+            nameTime > 0) {
+          resolvedShown = true;
+          detail_("Host Resolved");
+        }
+      }
+      if (t.received != shownBytes && t.received > 0) {
+        shownBytes = t.received;
+        detail_(std::to_string(t.received) +
+                (t.announced > 0 ? " bytes of " + std::to_string(t.announced) : " bytes") +
+                " received");
+      }
+    }
+    auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+    if (elapsed >= limitMs) {
+      timedOut = true;
+      break;
+    }
+    int waitMs = static_cast<int>(std::min<long long>(pumpIntervalMs_, limitMs - elapsed));
+    curl_multi_poll(m, nullptr, 0, std::max(1, waitMs), nullptr);
+    if (pump_ && !pump_()) {
+      cancelled = true;
+      break;
+    }
+  }
+
+  long status = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  response.status = static_cast<int>(status);
+  response.headerText = std::move(t.header);
+  response.bodyBytes = t.received;
+  if (request.bodyFd < 0) response.body = std::move(t.body);
+
+  if (cancelled) {
+    response.failure = HttpFailure::Cancelled;
+  } else if (timedOut) {
+    response.failure = HttpFailure::TimedOut;
+  } else if (t.tooLarge) {
+    response.failure = HttpFailure::TooLarge;
+  } else if (t.writeFailed) {
+    response.failure = HttpFailure::WriteFailed;
+  } else if (result != CURLE_OK) {
+    response.failure = FailureOf(result);
+  } else if (status < 200 || status > 299) {
+    response.failure = HttpFailure::Failed;
+  } else {
+    response.failure = HttpFailure::None;
+  }
+  if (detail_ && response.ok()) detail_(head ? "Head Success" : "Get Success");
+
+  curl_multi_remove_handle(m, e);
+  curl_easy_cleanup(e);
+  curl_multi_cleanup(m);
+  curl_slist_free_all(headers);
+  return response;
+}
+
+int CreateExclusiveFile(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+}
+
+}  // namespace orvex

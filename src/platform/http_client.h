@@ -1,0 +1,105 @@
+// HTTP GET and HEAD for the collection.
+//
+// One request at a time, on the caller's thread. While a request runs the
+// caller's event pump is served every few milliseconds, so windows stay live.
+// A request ends when it has succeeded, failed or run out of time:
+//
+// - Only "http://" and "https://" addresses are fetched; redirects are
+//   followed, at most five, and only to http or https.
+// - A reply whose status is not 2xx is a failure, not a page.
+// - The time allowed starts at `initialMs` and is recomputed from the length
+//   the server announces (`baseMs` plus one millisecond per `bytesPerMs`
+//   bytes), never beyond `capMs`, measured from the start of the request.
+// - A body larger than `maxBodyBytes` (announced or received) is a failure.
+// - A proxy is used only when one is configured; with none, no proxy is
+//   taken from the environment either.
+//
+// The body goes to memory or to a file descriptor the caller opened; the
+// header lines of the last response are kept as they arrived.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvex {
+
+struct HttpTimeouts {
+  int initialMs = 20000;           // until the server announces a length
+  int baseMs = 10000;              // then: base + announced length / bytesPerMs
+  int bytesPerMs = 5;
+  int capMs = 10 * 60 * 1000;      // never more, whatever length is announced
+};
+
+struct HttpRequest {
+  std::string url;
+  std::string proxyHost;           // "" = direct
+  int proxyPort = 0;               // 0 = the client library's default proxy port
+  std::vector<std::pair<std::string, std::string>> headers;  // extra request headers
+  HttpTimeouts timeouts;
+  std::int64_t maxBodyBytes = 32 * 1024 * 1024;
+  int bodyFd = -1;                 // >= 0: the body is written there, not kept
+};
+
+enum class HttpFailure {
+  None,              // 2xx reply, body complete
+  Failed,            // non-2xx reply, broken transfer, unsupported address
+  ConnectionFailed,  // nobody answered at the host or proxy
+  InvalidHost,       // the host or proxy name does not resolve
+  TimedOut,
+  TooLarge,          // the body exceeds maxBodyBytes
+  WriteFailed,       // the body file could not be written
+  Cancelled,         // the pump asked to stop
+};
+
+struct HttpResponse {
+  HttpFailure failure = HttpFailure::Failed;
+  int status = 0;                  // reply number of the last response, 0 when none
+  std::string headerText;          // header lines of the last response
+  std::string body;                // when no bodyFd was given
+  std::int64_t bodyBytes = 0;      // bytes of body received
+  bool ok() const { return failure == HttpFailure::None; }
+};
+
+// The request-status text of a failure: "Get Failed" / "Head Failed",
+// "Connection Failed", "InvalidHost", "Time Out", ...; "ok" for None.
+std::string HttpFailureText(HttpFailure failure, bool head);
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  virtual HttpResponse Get(const HttpRequest& request) = 0;
+  virtual HttpResponse Head(const HttpRequest& request) = 0;
+};
+
+// The client on libcurl.
+class CurlHttpClient : public HttpClient {
+ public:
+  // Served while a request runs; returning false cancels the request.
+  using Pump = std::function<bool()>;
+  // Progress texts ("Host Resolved", "1234 bytes of 5678 received", ...).
+  using DetailHandler = std::function<void(const std::string&)>;
+
+  CurlHttpClient();
+  void SetPump(Pump pump) { pump_ = std::move(pump); }
+  void SetDetailHandler(DetailHandler handler) { detail_ = std::move(handler); }
+  // How long the client waits for the network between two pump calls.
+  void SetPumpIntervalMs(int ms) { pumpIntervalMs_ = ms; }
+
+  HttpResponse Get(const HttpRequest& request) override { return Perform(request, false); }
+  HttpResponse Head(const HttpRequest& request) override { return Perform(request, true); }
+
+ private:
+  HttpResponse Perform(const HttpRequest& request, bool head);
+  Pump pump_;
+  DetailHandler detail_;
+  int pumpIntervalMs_ = 20;
+};
+
+// Creates a new file for writing, failing when the name exists already (also
+// as a symbolic link). Returns the descriptor, -1 on failure.
+int CreateExclusiveFile(const std::string& path);
+
+}  // namespace orvex

@@ -1,0 +1,182 @@
+// A small HTTP/1.x server on 127.0.0.1 for the tests of the network code.
+//
+// It binds an ephemeral port on the loopback address only, serves one
+// connection at a time on its own thread (Connection: close), records every
+// request and answers through a handler the test gives. A reply can be
+// delayed, announce a length it does not deliver, or be cut short, so the
+// client's failure paths can be driven.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvex::testing {
+
+struct ServedRequest {
+  std::string method;
+  std::string target;                         // as sent: "/path" or "http://host/path"
+  std::map<std::string, std::string> headers; // names lower-cased
+};
+
+struct ServedReply {
+  int status = 200;
+  std::string reason = "OK";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  long long contentLength = -2;  // -2: the body's size; -1: no Content-Length line
+  long long sendBytes = -1;      // -1: the whole body; else only this many bytes
+  int delayMs = 0;               // wait before the reply is sent
+  int trickleMs = 0;             // pause between chunks of 64 bytes of the body
+};
+
+class LoopbackHttpServer {
+ public:
+  using Handler = std::function<ServedReply(const ServedRequest&)>;
+
+  explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) throw std::runtime_error("socket");
+    int one = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0) {
+      ::close(fd_);
+      throw std::runtime_error("bind/listen on 127.0.0.1");
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Loop(); });
+  }
+
+  ~LoopbackHttpServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+
+  int port() const { return port_; }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string hostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  std::vector<ServedRequest> requests() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return requests_;
+  }
+  // "METHOD target" of every request, in order.
+  std::vector<std::string> requestLines() const {
+    std::vector<std::string> out;
+    for (const auto& r : requests()) out.push_back(r.method + " " + r.target);
+    return out;
+  }
+  void clearRequests() {
+    std::lock_guard<std::mutex> lock(mu_);
+    requests_.clear();
+  }
+
+ private:
+  void Loop() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      Serve(c);
+      ::close(c);
+    }
+  }
+
+  static bool SendAll(int c, const char* data, std::size_t n) {
+    while (n > 0) {
+      ssize_t w = ::send(c, data, n, MSG_NOSIGNAL);
+      if (w <= 0) return false;
+      data += w;
+      n -= static_cast<std::size_t>(w);
+    }
+    return true;
+  }
+
+  void Serve(int c) {
+    std::string in;
+    char buf[4096];
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (in.find("\r\n\r\n") == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || stop_) return;
+      pollfd p{c, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      ssize_t r = ::recv(c, buf, sizeof buf, 0);
+      if (r <= 0) return;
+      in.append(buf, static_cast<std::size_t>(r));
+    }
+    ServedRequest req;
+    std::size_t eol = in.find("\r\n");
+    std::string first = in.substr(0, eol);
+    std::size_t s1 = first.find(' ');
+    std::size_t s2 = first.find(' ', s1 + 1);
+    req.method = first.substr(0, s1);
+    req.target = first.substr(s1 + 1, s2 - s1 - 1);
+    std::size_t pos = eol + 2;
+    while (true) {
+      std::size_t e = in.find("\r\n", pos);
+      if (e == std::string::npos || e == pos) break;
+      std::string line = in.substr(pos, e - pos);
+      std::size_t colon = line.find(':');
+      if (colon != std::string::npos) {
+        std::string name = line.substr(0, colon);
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        std::size_t v = line.find_first_not_of(' ', colon + 1);
+        req.headers[name] = v == std::string::npos ? "" : line.substr(v);
+      }
+      pos = e + 2;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      requests_.push_back(req);
+    }
+    ServedReply rep = handler_(req);
+    for (int waited = 0; waited < rep.delayMs && !stop_; waited += 5) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::string head = "HTTP/1.1 " + std::to_string(rep.status) + " " + rep.reason + "\r\n";
+    for (const auto& [k, v] : rep.headers) head += k + ": " + v + "\r\n";
+    long long cl = rep.contentLength == -2 ? static_cast<long long>(rep.body.size())
+                                           : rep.contentLength;
+    if (cl >= 0) head += "Content-Length: " + std::to_string(cl) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    if (!SendAll(c, head.data(), head.size())) return;
+    if (req.method == "HEAD") return;
+    std::size_t n = rep.sendBytes < 0 ? rep.body.size()
+                                      : std::min<std::size_t>(rep.body.size(), rep.sendBytes);
+    std::size_t chunk = rep.trickleMs > 0 ? 64 : n;
+    for (std::size_t off = 0; off < n && !stop_; off += chunk) {
+      if (!SendAll(c, rep.body.data() + off, std::min(chunk, n - off))) return;
+      if (rep.trickleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(rep.trickleMs));
+    }
+  }
+
+  Handler handler_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  mutable std::mutex mu_;
+  std::vector<ServedRequest> requests_;
+};
+
+}  // namespace orvex::testing

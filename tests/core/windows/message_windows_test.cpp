@@ -126,6 +126,7 @@ struct FixCase {
   bool panel;
   int points;
   int ppi;
+  int scaledPoints;
   int lineHeight;
   int width;
   int height;
@@ -139,17 +140,19 @@ TEST(FixFnt, SizeRulesFromByteWidths) {
   const FixCase cases[] = {
       // 1 line of 5 bytes, 9 pt at 96 ppi: line height 12;
       // height 34 + 1*12*1.5 + 21 + 24 = 97; width 17 + 5*12*0.66 = 56.6
-      {"hello", "", true, 9, 96, 12, 56, 97},
+      {"hello", "", true, 9, 96, 9, 12, 56, 97},
       // the caption (10 bytes) is longer than the text, and no panel
-      {"a", "0123456789", false, 9, 96, 12, 96, 76},
+      {"a", "0123456789", false, 9, 96, 9, 12, 96, 76},
       // full-width characters count two bytes each
-      {CP932("日本語"), "", false, 9, 96, 12, 64, 76},
+      {CP932("日本語"), "", false, 9, 96, 9, 12, 64, 76},
       // 9 pt at 120 ppi becomes 7 pt: line height 7*120/72 = 11;
       // height 34 + 16.5 + 21 + 22 = 93.5
-      {"hello", "", true, 9, 120, 11, 53, 93},
+      {"hello", "", true, 9, 120, 7, 11, 53, 93},
+      // 1 pt at 200 ppi would become 0 pt: it stays 1 (line height 2)
+      {"x", "", false, 1, 200, 1, 2, 18, 41},
       // capped at 640 x 480
-      {longLine, "", false, 9, 96, 12, 640, 76},
-      {tall, "", false, 9, 96, 12, 17 + 31, 480},
+      {longLine, "", false, 9, 96, 9, 12, 640, 76},
+      {tall, "", false, 9, 96, 9, 12, 17 + 31, 480},
   };
   for (const FixCase& c : cases) {
     SetScreenPixelsPerInch(c.ppi);
@@ -161,6 +164,7 @@ TEST(FixFnt, SizeRulesFromByteWidths) {
     f.ScrollHintMs = 1;
     f.show();
     testing::Pump(10);
+    EXPECT_EQ(f.FontSize, c.scaledPoints) << c.text;
     EXPECT_EQ(f.LineHeight(), c.lineHeight) << c.text;
     EXPECT_EQ(std::min(f.NeededWidth(), 640), c.width) << c.text;
     EXPECT_EQ(std::min(f.NeededHeight(), 480), c.height) << c.text;

@@ -43,4 +43,9 @@ AnalysisHost& AnalysisContext::Host() const {
   return *host;
 }
 
+void SelectStake(AnalysisContext& ctx, int index) {
+  ctx.inputs.stakeIndex = index;
+  ctx.Host().SelectStake(index);
+}
+
 }  // namespace orvex

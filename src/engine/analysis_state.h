@@ -142,4 +142,8 @@ struct AnalysisContext {
   AnalysisHost& Host() const;  // the installed host; throws when none is set
 };
 
+// Selects item `index` of the stake box cbMny: writes the choice into the
+// inputs and has the host show it (the back test prices at item 0).
+void SelectStake(AnalysisContext& ctx, int index);
+
 }  // namespace orvex

@@ -1,0 +1,56 @@
+// Building the factor and hit tables of the full shipped Loto6 history, with
+// and without the calendar-divination factors (MiniLoto for comparison).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/atomic_file.h"
+#include "core/draw_file.h"
+#include "core/lottery.h"
+#include "engine/analysis_host.h"
+#include "engine/factor_catalogue.h"
+#include "engine/factor_tables.h"
+
+namespace {
+
+using namespace orvex;
+
+DrawTable ShippedHistory(int game) {
+  std::string bytes;
+  DrawTable table;
+  const std::string path = std::string(ORVEX_SOURCE_DIR) + "/data/" +
+                           DrawFileName(kDrawFilePositionOffset, DrawFileBaseName(game));
+  if (ReadWholeFile(path, bytes)) DecodeDrawFile(bytes, game, kDrawFilePositionOffset, table);
+  return table;
+}
+
+void BuildTables(benchmark::State& st, int game, bool divine) {
+  QuietAnalysisHost host;
+  AnalysisContext ctx;
+  ctx.host = &host;
+  ctx.inputs.game = game;
+  ctx.inputs.divine = divine;
+  ctx.state.DrawHistory[game] = ShippedHistory(game);
+  if (ctx.state.DrawHistory[game].empty()) {
+    st.SkipWithError("draw file not found");
+    return;
+  }
+  const DrawTable& h = ctx.state.DrawHistory[game];
+  ctx.state.NextDraw[game] = MakeNextDrawRecord(h.back(), DrawWeekdays(game, h.back().drawNo));
+  ctx.state.FactorWindows = FactorWindowsOfGame(game);
+  BuildFactorCatalogue(ctx);
+  for (auto _ : st) {
+    ComputeFactorTables(ctx);
+    benchmark::DoNotOptimize(ctx.state.FactorTable[game].data());
+  }
+  st.counters["draws"] = static_cast<double>(h.size());
+  st.counters["factors"] = static_cast<double>(ctx.state.FactorHeadings[game].size());
+}
+
+BENCHMARK_CAPTURE(BuildTables, loto6_plain, 1, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BuildTables, loto6_divine, 1, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BuildTables, miniloto_plain, 0, false)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -106,6 +106,11 @@ TEST(Thp, ElementHandling) {
   for (const auto& c : cases) {
     EXPECT_EQ(ParseSnippet(c.html, c.options), c.expected) << c.what;
   }
+  std::string deep = "<table><tr><td>a";
+  for (int i = 0; i < 300; ++i) deep += "<font>";
+  EXPECT_EQ(ParseSnippet(deep + "x</td><td>b</td></tr></table><table><tr><td>c</table>"),
+            "T1 D:ax|b T2 D:c")
+      << "hundreds of unclosed inline elements";
 }
 
 struct ParseRun {

@@ -1,0 +1,61 @@
+// Developer tool: the tables of local HTML files as the extractor sees them,
+// and the draw records the result-page reader makes of them.
+//
+//   html_tables [--game 5|6] file...
+//
+// Without --game it prints the dump of the parsed pages (first table 0, cells
+// separated by tabs); with it, one line of draw fields per record. Output is
+// UTF-8.
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "collect/internet.h"
+#include "collect/result_pages.h"
+#include "core/cp932.h"
+#include "core/lottery.h"
+
+int main(int argc, char** argv) {
+  using namespace orvex;
+  int game = -1;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) {
+      game = std::strcmp(argv[++i], "5") == 0 ? 0 : 1;
+    } else {
+      files.push_back(argv[i]);
+    }
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "usage: html_tables [--game 5|6] file...\n");
+    return 2;
+  }
+  std::vector<std::string> addresses;
+  for (const auto& f : files) addresses.push_back("file://./" + f);
+  Thp hp;
+  hp.SetupParse(true, addresses, files, 2, 25, 8, std::numeric_limits<int>::max(), 0, 0, "", false,
+                true, "");
+  hp.ErrLogPath = "/dev/stderr";
+  hp.ShowModal();
+  while (hp.FileIndex + 1 < static_cast<int>(files.size())) {  // skip a failed file
+    ++hp.FileIndex;
+    hp.ShowModal();
+  }
+  if (game < 0) {
+    std::vector<std::string> lines;
+    DumpPageTables(hp.Pages, lines, 0, '\t');
+    for (const auto& l : lines) std::printf("%s\n", cp932::ToUtf8(l).c_str());
+  } else {
+    std::vector<lottbl> draws;
+    DrawsFromPageTables(hp.Pages, draws, game);
+    for (const auto& d : draws) {
+      const DrawFields f = DrawToFields(d);
+      std::string line;
+      for (const auto& x : f) line += (line.empty() ? "" : "\t") + x;
+      std::printf("%s\n", cp932::ToUtf8(line).c_str());
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,96 @@
+// Time of a full [B] analysis run per game on the installation's draw
+// histories (data/OL5.dat, data/OL6.dat): with the factor tables (the whole
+// run as the run button does it: fresh tables, fit, results), and without
+// them (fit and results on tables built once).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/draw_file.h"
+#include "core/lottery.h"
+#include "engine/analysis_host.h"
+#include "engine/analysis_run.h"
+#include "engine/factor_screen.h"
+#include "engine/factor_tables.h"
+#include "engine/regression_core.h"
+#include "engine/results.h"
+
+namespace {
+
+using namespace orvex;
+
+struct Setup {
+  QuietAnalysisHost host;
+  AnalysisContext ctx;
+  explicit Setup(int game) {
+    const std::filesystem::path data = std::filesystem::path(ORVEX_SOURCE_DIR) / "data";
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(data);
+    for (int g = 0; g < kGameCount; ++g)
+      ReadDrawTable(host.tables[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
+    std::filesystem::current_path(here);
+    ctx.host = &host;
+    ctx.inputs.game = game;
+    ctx.inputs.ffm = false;
+    ctx.inputs.batchMode = true;
+    for (int g = 0; g < kGameCount; ++g) {
+      ctx.state.DrawHistory[g] = host.tables[g];
+      const lottbl& last = host.tables[g].back();
+      ctx.state.NextDraw[g] = MakeNextDrawRecord(last, DrawWeekdays(g, last.drawNo));
+    }
+    BuildFactorScreen(ctx, game);
+  }
+};
+
+void BM_BRunWithFactorTables(benchmark::State& state) {
+  Setup s(static_cast<int>(state.range(0)));
+  const int g = s.ctx.Game();
+  for (auto _ : state) {
+    ClearGameResults(s.ctx.state, g);
+    const AnalysisRunResult r = RunAnalysis(s.ctx);
+    if (r.status != AnalysisRunStatus::Shown) state.SkipWithError("run not shown");
+    benchmark::DoNotOptimize(r.resultValue);
+  }
+  state.counters["usable_draws"] = static_cast<double>(s.ctx.state.FactorTable[g].size());
+  state.counters["factors"] = static_cast<double>(s.ctx.state.FactorHeadings[g].size());
+}
+BENCHMARK(BM_BRunWithFactorTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BRunWithoutFactorTables(benchmark::State& state) {
+  Setup s(static_cast<int>(state.range(0)));
+  const int g = s.ctx.Game();
+  s.ctx.state.DrawHistory[g] = s.host.tables[g];
+  ComputeFactorTables(s.ctx);
+  DropIncompleteRows(s.ctx);
+  const int rows = static_cast<int>(s.ctx.state.FactorTable[g].size());
+  for (auto _ : state) {
+    FormulaIds ids;
+    PickTable picks;
+    std::vector<std::vector<double>> coefs;
+    std::vector<double> icepts;
+    RunRegression(s.ctx, kBMethodMaxFactors, ids, picks, coefs, icepts);
+    s.ctx.state.Picks[g] = std::move(picks);
+    ResultsSplit split;
+    if (!ShowResults(s.ctx, 0, true, rows - 1, split)) state.SkipWithError("no results");
+    benchmark::DoNotOptimize(split.balanceToSplit);
+  }
+}
+BENCHMARK(BM_BRunWithoutFactorTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FactorTablesOnly(benchmark::State& state) {
+  Setup s(static_cast<int>(state.range(0)));
+  const int g = s.ctx.Game();
+  for (auto _ : state) {
+    s.ctx.state.DrawHistory[g] = s.host.tables[g];
+    ComputeFactorTables(s.ctx);
+    DropIncompleteRows(s.ctx);
+    benchmark::DoNotOptimize(s.ctx.state.FactorTable[g].size());
+  }
+}
+BENCHMARK(BM_FactorTablesOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

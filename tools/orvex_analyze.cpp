@@ -1,0 +1,172 @@
+// orvex_analyze: one analysis run without windows on a program folder's draw
+// files, printing what the analysis window would show: the forecast, the
+// balance, the tier summary, the status texts and the first rows of the
+// results table (as sorted in the grid).
+//
+//   orvex_analyze [--folder DIR] [--game 5|6] [--method B|FFM] [--divine]
+//                 [--stake 0..3] [--rows N] [--draws N] [--ascending] [--rerun]
+//
+//   --folder     program folder holding OL5.dat / OL6.dat (default: the working one)
+//   --game       5 MiniLoto (default), 6 Loto6
+//   --method     B (default) or FFM
+//   --divine     with the calendar-divination factors
+//   --stake      stake box item: 0 = 2百円 (default), 1 = 1千円, 2 = 5千円, 3 = 1万円
+//   --rows       results rows to print (default 10)
+//   --draws      use only the first N draws of the history
+//   --ascending  sort the results by draw number ascending (default descending)
+//   --rerun      run a second time (shows the kept analysis without a new fit)
+//
+// Texts are printed in UTF-8; messages of the run go to standard error.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/cp932.h"
+#include "core/draw_file.h"
+#include "core/lottery.h"
+#include "engine/analysis_host.h"
+#include "engine/analysis_run.h"
+#include "engine/factor_screen.h"
+#include "engine/results.h"
+#include "engine/ticket_eval.h"
+
+namespace fs = std::filesystem;
+using namespace orvex;
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: orvex_analyze [--folder DIR] [--game 5|6] [--method B|FFM] [--divine]\n"
+               "                     [--stake 0..3] [--rows N] [--draws N] [--ascending] [--rerun]\n");
+  return 2;
+}
+
+const char* StatusName(AnalysisRunStatus s) {
+  switch (s) {
+    case AnalysisRunStatus::Shown: return "shown";
+    case AnalysisRunStatus::TooFewRows: return "too few usable draws";
+    case AnalysisRunStatus::NoFfmStore: return "no [FFM] formulas";
+    case AnalysisRunStatus::Refused: return "refused";
+    case AnalysisRunStatus::Failed: return "failed";
+  }
+  return "?";
+}
+
+std::string U(const std::string& cp932Text) { return cp932::ToUtf8(cp932Text); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = ".";
+  int game = 0;
+  bool ffm = false, divine = false, ascending = false, rerun = false;
+  int stake = 0, shownRows = 10, draws = -1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--folder") folder = next();
+    else if (a == "--game") {
+      const std::string v = next();
+      if (v != "5" && v != "6") return Usage();
+      game = v == "6" ? 1 : 0;
+    } else if (a == "--method") {
+      const std::string v = next();
+      if (v != "B" && v != "FFM") return Usage();
+      ffm = v == "FFM";
+    } else if (a == "--divine") divine = true;
+    else if (a == "--stake") stake = std::atoi(next().c_str());
+    else if (a == "--rows") shownRows = std::atoi(next().c_str());
+    else if (a == "--draws") draws = std::atoi(next().c_str());
+    else if (a == "--ascending") ascending = true;
+    else if (a == "--rerun") rerun = true;
+    else return Usage();
+  }
+  if (stake < 0 || stake > 3) return Usage();
+
+  std::error_code ec;
+  fs::current_path(folder, ec);
+  if (ec) {
+    std::fprintf(stderr, "orvex_analyze: cannot enter %s: %s\n", folder.c_str(), ec.message().c_str());
+    return 1;
+  }
+
+  QuietAnalysisHost host;
+  for (int g = 0; g < kGameCount; ++g) {
+    const DrawFileState st =
+        ReadDrawTable(host.tables[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
+    if (st == DrawFileState::Missing) {
+      std::fprintf(stderr, "orvex_analyze: %s is missing\n",
+                   DrawFileName(kDrawFilePositionOffset, DrawFileBaseName(g)).c_str());
+      return 1;
+    }
+  }
+  if (draws >= 0 && draws < static_cast<int>(host.tables[game].size()))
+    host.tables[game].resize(draws);
+  if (host.tables[game].empty()) {
+    std::fprintf(stderr, "orvex_analyze: no draws\n");
+    return 1;
+  }
+
+  // What the analysis window does when it is shown.
+  AnalysisContext ctx;
+  ctx.host = &host;
+  ctx.inputs.game = game;
+  ctx.inputs.ffm = ffm;
+  ctx.inputs.divine = divine;
+  ctx.inputs.stakeIndex = stake;
+  ctx.window.SortAscending = ascending;
+  for (int g = 0; g < kGameCount; ++g) {
+    ctx.state.DrawHistory[g] = host.tables[g];
+    if (!host.tables[g].empty()) {
+      const lottbl& last = host.tables[g].back();
+      ctx.state.NextDraw[g] = MakeNextDrawRecord(last, DrawWeekdays(g, last.drawNo));
+    }
+  }
+  BuildFactorScreen(ctx, game);
+
+  AnalysisRunResult r;
+  for (int pass = 0; pass < (rerun ? 2 : 1); ++pass) {
+    const auto start = std::chrono::steady_clock::now();
+    r = RunAnalysis(ctx);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("run %d: %s, %s, %.0f ms\n", pass + 1, StatusName(r.status),
+                r.fitted ? "fitted" : "no new fit", ms);
+  }
+  const int g = game;
+  const auto& s = ctx.state;
+  std::printf("game: %s, method: %s, almanac factors: %s, stake: %s\n",
+              U(ctx.window.GameNames[g]).c_str(), ffm ? "[FFM]" : "[B]", divine ? "on" : "off",
+              U(StakeItemText(s.Stakes[stake])).c_str());
+  std::printf("draws: %zu, usable: %zu, factors: %zu\n", host.tables[g].size(),
+              s.FactorTable[g].size(), s.FactorHeadings[g].size());
+  if (r.status != AnalysisRunStatus::Shown) return 1;
+
+  std::printf("\n%s\n%s\n\n", U(ctx.window.ForecastTitle).c_str(), U(ctx.window.ForecastText).c_str());
+  std::printf("balance: %s (%.0f yen)\n", U(ResultBalanceCell(r.resultValue)).c_str(), r.resultValue);
+  std::printf("%s\n", U(host.Text(WindowText::Result)).c_str());
+  std::printf("%s\n%s\n", U(host.Text(WindowText::Msg2)).c_str(), U(host.Text(WindowText::Msg3)).c_str());
+  std::printf("status: %s\n\n", U(host.Text(WindowText::StatusBar1)).c_str());
+  for (int row = 0; row <= shownRows; ++row) {
+    std::string line;
+    for (int col = 1; col <= kResultColumns; ++col) {
+      const auto cell = host.ResultGridCell(col, row);
+      if (!cell) break;
+      line += (col > 1 ? " | " : "") + U(row == 0 ? ctx.window.ResultHeadings[col - 1] : *cell);
+    }
+    if (line.empty()) break;
+    std::printf("%s\n", line.c_str());
+  }
+  std::printf("\nformulas:\n");
+  for (int t = 0; t < HighestNumber(g); ++t) {
+    std::string ids;
+    for (int id : s.FormulaFactorIds[g][t])
+      if (id >= 0 && id < static_cast<int>(s.FactorHeadings[g].size())) ids += " " + U(s.FactorHeadings[g][id]);
+    std::printf("  %2d:%s\n", t + 1, ids.c_str());
+  }
+  return 0;
+}

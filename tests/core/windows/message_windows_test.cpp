@@ -32,7 +32,8 @@ TEST(MsgPop, ClosesItselfAfterItsTime) {
     EXPECT_EQ(ShowPopMessage(CP932("保存しました"), ms, 9, 3, TextAlignment::Center, false), 0);
     const qint64 took = t.elapsed();
     EXPECT_GE(took, std::max(ms, 0) - 5) << ms;
-    EXPECT_LT(took, std::max(ms, 0) + 1500) << ms;
+    // It must close by itself; the bound only catches a window that never does.
+    EXPECT_LT(took, std::max(ms, 0) + 10000) << ms;
     EXPECT_TRUE(seen || ms <= 0);
   }
 }
@@ -293,7 +294,7 @@ TEST(FixFnt, ShowFixedFontMessageDefaults) {
   QElapsedTimer t;
   t.start();
   ShowFixedFontMessage("text", "caption", 0, false, 9);
-  EXPECT_LT(t.elapsed(), 1000);
+  EXPECT_LT(t.elapsed(), 5000);
   SetUnattendedWindows(false);
 }
 

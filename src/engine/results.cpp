@@ -180,4 +180,14 @@ bool ShowResults(AnalysisContext& ctx, int lastDraw, bool display, int splitRow,
   return true;
 }
 
+bool ShowResultsForStake(AnalysisContext& ctx) {
+  const int g = GameIndex(ctx.Game());
+  const AnalysisState& s = ctx.state;
+  if (s.Picks[g].empty()) return false;
+  const int formulaNo = std::clamp(s.FormulaNo, 0, kFfmFormulaCount - 1);
+  const int lastDraw = ctx.inputs.ffm ? s.FfmLastDraw[g][formulaNo] : 0;
+  ResultsSplit split;
+  return ShowResults(ctx, lastDraw, true, static_cast<int>(s.FactorTable[g].size()) - 1, split);
+}
+
 }  // namespace orvex

@@ -75,6 +75,12 @@ struct ResultsSplit {
 bool ShowResults(AnalysisContext& ctx, int lastDraw, bool display, int splitRow,
                  ResultsSplit& split);
 
+// The stake box's change (cbMnyChange): the shown results priced anew at the
+// stake index now in the inputs, with the run's arguments (the last draw of
+// the [FFM] formula in use, or 0 with [B]; split at the last row). False, with
+// nothing written, when no whole analysis is held for the shown game.
+bool ShowResultsForStake(AnalysisContext& ctx);
+
 // Cell texts of one results row (exposed for the tests and the tool).
 std::string ResultDrawNoCell(const lottbl& draw);
 std::string ResultDateCell(const lottbl& draw);

@@ -175,5 +175,20 @@ TEST(ShowResults, FillsTheWindowSortedAndAddsOneBatchLine) {
   EXPECT_EQ(f.host.ResultGridCell(1, 1).value(), " 00101");
 }
 
+TEST(ShowResultsForStake, PricesTheKeptPicksAtTheNewStakeOrRefuses) {
+  MiniFixture f;
+  f.ctx.inputs.stakeIndex = 3;
+  ASSERT_TRUE(ShowResultsForStake(f.ctx));
+  EXPECT_EQ(ToUtf8(f.host.ResultGridCell(7, 1).value()), std::string(20 - 12, ' ') + "+ 520,000 円");
+  f.ctx.inputs.ffm = true;  // [FFM]: only the draws after the formula's window
+  f.ctx.state.FfmLastDraw[0][0] = 102;
+  ASSERT_TRUE(ShowResultsForStake(f.ctx));
+  EXPECT_FALSE(f.host.ResultGridCell(1, 2).has_value());
+  f.ctx.state.Picks[0].resize(2);  // a partial analysis is never shown
+  EXPECT_FALSE(ShowResultsForStake(f.ctx));
+  f.ctx.state.Picks[0].clear();
+  EXPECT_FALSE(ShowResultsForStake(f.ctx));
+}
+
 }  // namespace
 }  // namespace orvex

@@ -103,6 +103,7 @@ std::string EncodeBfStore(const BfStore& store) {
 
 BfStoreStatus DecodeBfStore(std::string_view bytes, BfStore& store) {
   store.clear();
+  if (bytes.empty()) return BfStoreStatus::Ok;
   if (bytes.size() < 4) return BfStoreStatus::Damaged;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::int32_t count = GetInt(p);

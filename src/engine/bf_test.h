@@ -65,12 +65,13 @@ bftest ReadBfRecord(const unsigned char* bytes);
 std::string EncodeBfStore(const BfStore& store);
 
 enum class BfStoreStatus {
-  Ok,       // the store was read (count 0 gives an empty store)
-  Damaged,  // shorter than 4 bytes, a negative count, or a count the bytes cannot hold
+  Ok,       // the store was read (no bytes or a count of 0 give an empty store)
+  Damaged,  // 1 to 3 bytes, a negative count, or a count the bytes cannot hold
 };
 // Reads a store file image. The count is checked against the length before
 // anything is allocated or read; bytes after the last record are ignored.
-// Damaged leaves the store empty.
+// Damaged leaves the store empty. An empty file is an empty store (built
+// from scratch by the caller), not damage.
 BfStoreStatus DecodeBfStore(std::string_view bytes, BfStore& store);
 
 // "bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat": game index + 5, "y" with

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/kv_code.h"
+#include "engine/ticket_eval.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -88,8 +89,11 @@ TEST(BfStore, ImageIsCountThenRecords) {
   ASSERT_EQ(DecodeBfStore(image, back), BfStoreStatus::Ok);
   EXPECT_EQ(back, store);
   EXPECT_EQ(EncodeBfStore({}), std::string(4, '\0'));
-  ASSERT_EQ(DecodeBfStore(std::string(4, '\0'), back), BfStoreStatus::Ok);
-  EXPECT_TRUE(back.empty());
+  for (const std::string& empty : {std::string(4, '\0'), std::string()}) {
+    back = store;
+    ASSERT_EQ(DecodeBfStore(empty, back), BfStoreStatus::Ok);
+    EXPECT_TRUE(back.empty());
+  }
 }
 
 TEST(BfStore, DamagedImagesAreRejectedBeforeReading) {
@@ -118,6 +122,23 @@ TEST(BfStore, DamagedImagesAreRejectedBeforeReading) {
   BfStore one;
   EXPECT_EQ(DecodeBfStore(withCount(1), one), BfStoreStatus::Ok);  // surplus bytes ignored
   EXPECT_EQ(one.size(), 1u);
+}
+
+TEST(BfStore, WildCountsAndIdsFromAFileStayInBounds) {
+  bftest r;
+  r.intercept[0] = 1.0;
+  for (int j = 0; j < kBfMaxCoefficients; ++j) {
+    r.coef[0][j] = 1.0;
+    r.factorId[0][j] = static_cast<std::uint8_t>(j < 2 ? j : 250);  // ids 0, 1, then wild
+  }
+  std::string image = EncodeBfStore({r});
+  image[4 + 8] = static_cast<char>(255);  // number 1 claims 255 coefficients
+  BfStore store;
+  ASSERT_EQ(DecodeBfStore(image, store), BfStoreStatus::Ok);
+  EXPECT_EQ(store[0].coefCount[0], 20);
+  std::vector<std::vector<double>> values;
+  EvaluateStoredFormula(0, store[0], {{2.0, 3.0, 4.0}}, values);
+  EXPECT_DOUBLE_EQ(values[0][0], 1.0 + 2.0 + 3.0);
 }
 
 TEST(BfStore, FileNames) {

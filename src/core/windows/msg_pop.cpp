@@ -159,6 +159,8 @@ void TMsgPopForm::FormActivate() {
     QEventLoop wait;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the pop-up must stay its full time.
+    timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &wait, &QEventLoop::quit);
     connect(this, &QDialog::finished, &wait, &QEventLoop::quit);
     if (ShowNoMore) connect(btNoMore, &QPushButton::clicked, &wait, &QEventLoop::quit);

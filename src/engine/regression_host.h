@@ -25,6 +25,9 @@ class RegressionHost {
   // Hands the message queue to the application so that the windows stay
   // responsive during a long fit. The default does nothing.
   virtual void Pump() {}
+  // True when the run is to stop (its window is closing). Asked by the fast
+  // fit set after each pump; the exact regression does not ask. Default: never.
+  virtual bool Cancelled() const { return false; }
   // True when no one can answer (batch run): reports are logged, never shown,
   // and nothing blocks.
   virtual bool BatchMode() const { return false; }

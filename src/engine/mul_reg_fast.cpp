@@ -1,0 +1,637 @@
+#include "engine/mul_reg_fast.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace orvex {
+
+bool ExactRegressionRequested() {
+  const char* v = std::getenv("ORVEX_EXACT_REGRESSION");
+  return v != nullptr && *v != '\0' && std::string(v) != "0";
+}
+
+namespace fastreg {
+
+namespace {
+
+using namespace mulreg;
+
+// A candidate whose residual sum of squares on the chosen factors is below
+// this share of its own sum of squares is (nearly) a combination of them:
+// it is fitted exactly.
+constexpr double kCollinear = 1e-6;
+// Candidates whose R is this close (relative) to the best one, and steps whose
+// AIC is this close to the smallest, are settled by exact fits.
+constexpr double kTieBand = 1e-7;
+// A fit whose RSS is below this share of the target's sum of squares is
+// fitted exactly (the 1e-50 rule and rounding near R = 1).
+constexpr double kNearPerfect = 1e-9;
+// Largest magnitude of a value the fast path takes.
+constexpr double kLargestValue = 1e30;
+
+constexpr int kFpFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+// Runs body(i) for every i in [0, count) on up to `threads` workers. The
+// calling thread meanwhile serves the host: progress(done) after items
+// complete, Pump() at most every 20 ms, and Cancelled(). Returns false when
+// cancelled (items already started are finished, no new one is started).
+bool RunServed(int count, int threads, RegressionHost* host, const std::function<void(int)>& body,
+               const std::function<void(int)>& progress) {
+  if (count <= 0) return true;
+  threads = std::max(1, std::min(threads, count));
+  if (threads == 1 && host == nullptr) {
+    for (int i = 0; i < count; ++i) {
+      body(i);
+      if (progress) progress(i + 1);
+    }
+    return true;
+  }
+  std::atomic<int> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex mu;
+  std::condition_variable cv;
+  int done = 0;
+  auto worker = [&] {
+    for (;;) {
+      if (stop.load()) break;
+      const int i = next.fetch_add(1);
+      if (i >= count) break;
+      body(i);
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        ++done;
+      }
+      cv.notify_one();
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  for (int w = 0; w < threads; ++w) pool.emplace_back(worker);
+
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kPumpEvery = std::chrono::milliseconds(20);
+  auto lastPump = Clock::now() - kPumpEvery;  // the first pump comes at once
+  int reported = 0;
+  bool cancelled = false;
+  std::unique_lock<std::mutex> lock(mu);
+  while (done < count) {
+    cv.wait_for(lock, kPumpEvery, [&] { return done != reported; });
+    const int now = done;
+    lock.unlock();
+    if (now != reported) {
+      if (progress) progress(now);
+      reported = now;
+    }
+    if (host != nullptr && Clock::now() - lastPump >= kPumpEvery) {
+      host->Pump();
+      lastPump = Clock::now();
+      if (host->Cancelled()) {
+        cancelled = true;
+        stop.store(true);
+        lock.lock();
+        break;
+      }
+    }
+    lock.lock();
+  }
+  lock.unlock();
+  for (auto& t : pool) t.join();
+  if (!cancelled && progress && reported != count) progress(count);
+  return !cancelled;
+}
+
+bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, int threads,
+                     RegressionHost* host) {
+  const int p = static_cast<int>(x[rowBegin].size());
+  g.x = &x;
+  g.rowBegin = rowBegin;
+  g.n = n;
+  g.p = p;
+  g.stride = (p + 7) / 8 * 8;
+  const int stride = g.stride;
+
+  // Column means: each a sum over the rows in their order, then / n, as
+  // Mean() computes it.
+  std::vector<double> sums(stride, 0.0);
+  for (int i = 0; i < n; ++i) {
+    const double* row = x[rowBegin + i].data();
+    for (int j = 0; j < p; ++j) sums[j] += row[j];
+  }
+  g.means.assign(p, 0.0);
+  for (int j = 0; j < p; ++j) g.means[j] = sums[j] / n;
+
+  g.centred.assign(static_cast<std::size_t>(n) * stride, 0.0);
+  for (int i = 0; i < n; ++i) {
+    const double* row = x[rowBegin + i].data();
+    double* c = &g.centred[static_cast<std::size_t>(i) * stride];
+    for (int j = 0; j < p; ++j) c[j] = row[j] - g.means[j];
+  }
+
+  // cross[a][b] = sum over rows of c_a c_b, each entry accumulated over the
+  // rows in their order (the exact version's sums, product for product).
+  // Work item: a pair of rows a, a + 1 against every column from the
+  // 8-column block that holds a.
+  g.cross.assign(static_cast<std::size_t>(p) * p, 0.0);
+  const int pairs = (p + 1) / 2;
+  const double* cen = g.centred.data();
+  double* cross = g.cross.data();
+  auto body = [&](int item) {
+    const int a0 = 2 * item;
+    const int a1 = a0 + 1;  // may be a zero padding column
+    for (int b0 = a0 / 8 * 8; b0 < stride; b0 += 8) {
+      double acc0[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+      double acc1[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+      for (int i = 0; i < n; ++i) {
+        const double* r = cen + static_cast<std::size_t>(i) * stride;
+        const double u = r[a0];
+        const double v = r[a1];
+        for (int t = 0; t < 8; ++t) {
+          acc0[t] += u * r[b0 + t];
+          acc1[t] += v * r[b0 + t];
+        }
+      }
+      for (int t = 0; t < 8; ++t) {
+        const int b = b0 + t;
+        if (b >= p) break;
+        if (b >= a0) {
+          cross[static_cast<std::size_t>(a0) * p + b] = acc0[t];
+          cross[static_cast<std::size_t>(b) * p + a0] = acc0[t];
+        }
+        if (a1 < p && b >= a1) {
+          cross[static_cast<std::size_t>(a1) * p + b] = acc1[t];
+          cross[static_cast<std::size_t>(b) * p + a1] = acc1[t];
+        }
+      }
+    }
+  };
+  return RunServed(pairs, threads, host, body, nullptr);
+}
+
+// The state of one target's fit.
+class TargetFit {
+ public:
+  TargetFit(const FactorGram& g, const double* y, double penalty, FitCounters* counters)
+      : g_(g), y_(y), n_(g.n), p_(g.p), penalty_(penalty), counters_(counters) {}
+
+  void Run(int kmaxIn, bool aicSelection, bool precompute, TargetModel& model) {
+    const int n = n_, p = p_;
+    model.ok = true;
+    yMean_ = Mean(y_, n);
+    model.yMean = yMean_;
+    if (precompute && PrecomputeWorthwhile(p, kmaxIn) && n < p) model.ok = false;
+    int kmax = std::min(kmaxIn, p);
+    if (kmax < 0) kmax = 0;
+
+    // Cross products with the target and its sum of squares, as the exact
+    // version sums them.
+    yc_.resize(n);
+    for (int i = 0; i < n; ++i) yc_[i] = y_[i] - yMean_;
+    sy_.assign(g_.stride, 0.0);
+    for (int i = 0; i < n; ++i) {
+      const double* r = &g_.centred[static_cast<std::size_t>(i) * g_.stride];
+      const double w = yc_[i];
+      for (int a = 0; a < g_.stride; ++a) sy_[a] += r[a] * w;
+    }
+    syy_ = 0.0;
+    for (int i = 0; i < n; ++i) syy_ += yc_[i] * yc_[i];
+    const bool flatTarget = SampleVariance(y_, n, yMean_) < kTiny;
+
+    AllocateScratch(std::max(kmax, 1));
+    std::vector<int>& order = model.order;
+    order.resize(p);
+    for (int j = 0; j < p; ++j) order[j] = j;
+    dres_.resize(p);
+    gsq_.assign(p, 0.0);
+    eres_.resize(p);
+    for (int j = 0; j < p; ++j) {
+      dres_[j] = Cross(j, j);
+      eres_[j] = sy_[j];
+    }
+    g_rows_.assign(static_cast<std::size_t>(std::max(kmax, 1)) * p, 0.0);
+    rinv_.assign(static_cast<std::size_t>(std::max(kmax, 1)) * std::max(kmax, 1), 0.0);
+    ssr_ = 0.0;
+    traceInv_ = 0.0;
+    maxDiag_ = 0.0;
+    exactMode_ = false;
+
+    std::vector<double> candR(p), candAic(p), stepR(kmax), stepAic(kmax);
+    std::vector<char> candExact(p), stepExact(kmax);
+    set_.resize(std::max(kmax, 1));
+
+    for (int i = 0; i < kmax; ++i) {
+      for (int c = 0; c < i; ++c) set_[c] = order[c];
+      int best = i;
+      if (flatTarget) {
+        // Every R is 0: the first candidate in the order tried wins.
+        best = i;
+        candR[best] = 0.0;
+        candExact[best] = 0;
+      } else {
+        for (int q = i; q < p; ++q) Score(i, order[q], candR[q], candAic[q], candExact[q]);
+        best = FirstMaxIndex(candR, i, p - 1);
+        // Near-ties are settled by exact fits, in the order tried.
+        const double rb = candR[best];
+        const double floor = rb - (kTieBand * std::fabs(rb) + 1e-15);
+        int inBand = 0;
+        for (int q = i; q < p && inBand < 2; ++q) inBand += candR[q] >= floor;
+        if (inBand > 1) {
+          for (int q = i; q < p; ++q) {
+            if (candR[q] >= floor && !candExact[q]) {
+              Exact(i, order[q], candR[q], candAic[q]);
+              candExact[q] = 1;
+            }
+          }
+          best = FirstMaxIndex(candR, i, p - 1);
+        }
+      }
+      const int chosen = order[best];
+      stepR[i] = candR[best];
+      if (flatTarget || (!candExact[best] && std::isnan(candAic[best]))) {
+        // No AIC yet (a flat target, or a near-perfect fast fit): fit exactly.
+        double r = 0.0;
+        Exact(i, chosen, r, stepAic[i]);
+        if (!flatTarget) stepR[i] = r;
+        stepExact[i] = 1;
+        if (counters_) ++counters_->exactSteps;
+      } else {
+        stepAic[i] = candAic[best];
+        stepExact[i] = candExact[best];
+      }
+      // The exact version's swaps: every candidate moves a position on and
+      // the last one comes to position i; then the chosen one comes to i.
+      for (int q = i + 1; q < p; ++q) std::swap(order[i], order[q]);
+      if (best != p - 1) std::swap(order[i], order[best + 1]);
+      if (!flatTarget) Enter(i, chosen, candExact[best] != 0);
+    }
+
+    int k = 0;
+    if (kmax > 0) {
+      if (aicSelection) {
+        int s = FirstMinIndex(stepAic, 0, kmax - 1);
+        // (The largest double, a singular or perfect fit, has no band.)
+        const double least = stepAic[s];
+        const double floor =
+            std::fabs(least) < 1e300 ? least + kTieBand * std::fabs(least) + kTieBand : least;
+        int inBand = 0;
+        bool allExact = true;
+        for (int q = 0; q < kmax; ++q) {
+          if (stepAic[q] <= floor) {
+            ++inBand;
+            allExact = allExact && stepExact[q];
+          }
+        }
+        if (inBand > 1 && !allExact) {
+          for (int q = 0; q < kmax; ++q) {
+            if (stepAic[q] <= floor && !stepExact[q]) {
+              for (int c = 0; c < q; ++c) set_[c] = order[c];
+              double r = 0.0;
+              Exact(q, order[q], r, stepAic[q]);
+              stepExact[q] = 1;
+              if (counters_) ++counters_->exactSteps;
+            }
+          }
+          s = FirstMinIndex(stepAic, 0, kmax - 1);
+        }
+        k = s + 1;
+      } else {
+        k = kmax;
+      }
+    }
+
+    // The chosen model, fitted as the exact version fits it.
+    for (int c = 0; c < k; ++c) set_[c] = order[c];
+    double r = 0.0, aic = 0.0;
+    model.fitted.resize(n);
+    FitExactly(k, r, aic, &model.fitted, &model.intercept);
+    model.coefficients.assign(coef_.begin(), coef_.begin() + k);
+    model.stepR.assign(stepR.begin(), stepR.begin() + k);
+  }
+
+ private:
+  double Cross(int a, int b) const { return g_.cross[static_cast<std::size_t>(a) * p_ + b]; }
+
+  void AllocateScratch(int kmax) {
+    m_.assign(kmax, std::vector<double>(kmax, 0.0));
+    my_.assign(kmax, 0.0);
+    b_.assign(kmax, 0.0);
+    coef_.assign(kmax, 0.0);
+    fitScratch_.resize(n_);
+  }
+
+  // Candidate j at step i (i factors chosen): R, AIC and whether they come
+  // from an exact fit. An AIC of NaN asks for an exact fit should the
+  // candidate be chosen.
+  void Score(int i, int j, double& r, double& aic, char& exact) {
+    // A row and column of exact zeros (a constant column): Gauss-Jordan finds
+    // no pivot in it whatever the other factors, so the matrix is singular.
+    bool zero = Cross(j, j) == 0.0;
+    for (int c = 0; zero && c < i; ++c) zero = Cross(set_[c], j) == 0.0;
+    if (zero) {
+      r = 0.0;
+      aic = kLargestAic;
+      exact = 1;
+      if (counters_) ++counters_->fastCandidates;
+      return;
+    }
+    if (!exactMode_) {
+      const double d = dres_[j];
+      const double sjj = Cross(j, j);
+      if (d > kCollinear * sjj) {
+        // Every Gauss-Jordan pivot of the candidate matrix M is at least
+        // lambda_min(M) / sqrt(m) >= 1 / (sqrt(m) trace(M^-1)); the trace is
+        // bounded from the Cholesky factor of the chosen factors.
+        const int m = i + 1;
+        const double trace = traceInv_ + (1.0 + traceInv_ * gsq_[j]) / d;
+        const double largest = std::max(maxDiag_, sjj);
+        if (1.0 / trace > std::sqrt(static_cast<double>(m)) * 2.0 * kPivotTolerance +
+                              m * 1e-12 * largest) {
+          const double ssr = ssr_ + eres_[j] * eres_[j] / d;
+          const double rss = syy_ - ssr;
+          r = std::sqrt(ssr / syy_);
+          aic = rss > kNearPerfect * syy_
+                    ? n_ * std::log(rss / n_) + (m + 1) * penalty_
+                    : std::numeric_limits<double>::quiet_NaN();
+          exact = 0;
+          if (counters_) ++counters_->fastCandidates;
+          return;
+        }
+      }
+    }
+    Exact(i, j, r, aic);
+    exact = 1;
+  }
+
+  // Candidate j after the i factors set_[0..i-1], fitted exactly.
+  void Exact(int i, int j, double& r, double& aic) {
+    set_[i] = j;
+    FitExactly(i + 1, r, aic, nullptr, nullptr);
+    if (counters_) ++counters_->exactCandidates;
+  }
+
+  // The exact version's fit of the factors set_[0..k-1] (in this position
+  // order): Gauss-Jordan on their cross-product matrix with the pivot
+  // tolerance, b = inverse x target cross products, the intercept, fitted
+  // values over every row, R and AIC from them. coef_ gets b.
+  void FitExactly(int k, double& r, double& aic, std::vector<double>* fitted, double* intercept) {
+    const int n = n_;
+    double icpt = yMean_;
+    std::vector<double>& f = fitted ? *fitted : fitScratch_;
+    bool singular = false;
+    if (k > 0) {
+      for (int a = 0; a < k; ++a) {
+        std::vector<double>& row = m_[a];
+        for (int c = 0; c < k; ++c) row[c] = Cross(set_[a], set_[c]);
+        my_[a] = sy_[set_[a]];
+      }
+      double det = 0.0;
+      singular = GaussJordanInverse(m_, k, k, det, kPivotTolerance) != 0;
+    }
+    if (singular) {
+      for (int c = 0; c < k; ++c) coef_[c] = 0.0;
+      for (int i = 0; i < n; ++i) f[i] = yMean_;
+      r = 0.0;
+      aic = kLargestAic;
+    } else {
+      for (int a = 0; a < k; ++a) {
+        double s = 0.0;
+        for (int c = 0; c < k; ++c) s += m_[a][c] * my_[c];
+        b_[a] = s;
+      }
+      for (int c = 0; c < k; ++c) {
+        coef_[c] = b_[c];
+        icpt -= b_[c] * g_.means[set_[c]];
+      }
+      const MulRegTable& x = *g_.x;
+      for (int i = 0; i < n; ++i) {
+        const double* row = x[g_.rowBegin + i].data();
+        double v = icpt;
+        for (int c = 0; c < k; ++c) v += coef_[c] * row[set_[c]];
+        f[i] = v;
+      }
+      r = MultipleR(f.data(), y_, n, yMean_);
+      aic = ModelAic(y_, f.data(), n, k, penalty_);
+    }
+    if (intercept) *intercept = icpt;
+  }
+
+  // Factor e enters as the (i+1)-th: one more row of the Cholesky factor of
+  // the chosen factors' cross products, and every candidate's residual sums
+  // updated. A factor that is (nearly) a combination of the chosen ones, or
+  // that won by an exact fit near a singular matrix, leaves the fast score
+  // unusable: the rest of this target is fitted exactly.
+  void Enter(int i, int e, bool wonExactly) {
+    if (exactMode_) return;
+    const int p = p_;
+    const double d = dres_[e];
+    const double see = Cross(e, e);
+    if (!(d > kCollinear * see) || (wonExactly && !FastWouldTake(i, e))) {
+      exactMode_ = true;
+      return;
+    }
+    const double r = std::sqrt(d);
+    double* row = &g_rows_[static_cast<std::size_t>(i) * p];
+    for (int j = 0; j < p; ++j) row[j] = Cross(e, j);
+    for (int m = 0; m < i; ++m) {
+      const double* gm = &g_rows_[static_cast<std::size_t>(m) * p];
+      const double ge = gm[e];
+      for (int j = 0; j < p; ++j) row[j] -= ge * gm[j];
+    }
+    for (int j = 0; j < p; ++j) row[j] /= r;
+    const double h = eres_[e] / r;
+    ssr_ += h * h;
+    for (int j = 0; j < p; ++j) {
+      const double gj = row[j];
+      dres_[j] -= gj * gj;
+      gsq_[j] += gj * gj;
+      eres_[j] -= gj * h;
+    }
+    // Inverse of the triangular factor, one column more: its squared entries
+    // sum to the trace of the inverse cross-product matrix.
+    const int km = static_cast<int>(m_.size());
+    double added = 0.0;
+    for (int a = 0; a < i; ++a) {
+      double w = 0.0;
+      for (int b = a; b < i; ++b) w += rinv_[a * km + b] * g_rows_[static_cast<std::size_t>(b) * p + e];
+      const double v = -w / r;
+      rinv_[a * km + i] = v;
+      added += v * v;
+    }
+    rinv_[i * km + i] = 1.0 / r;
+    traceInv_ += added + 1.0 / (r * r);
+    maxDiag_ = std::max(maxDiag_, see);
+  }
+
+  // Whether candidate e at step i passes the fast test (used for a factor
+  // that won a tie by an exact fit).
+  bool FastWouldTake(int i, int e) const {
+    const double d = dres_[e];
+    const double sjj = Cross(e, e);
+    if (!(d > kCollinear * sjj)) return false;
+    const int m = i + 1;
+    const double trace = traceInv_ + (1.0 + traceInv_ * gsq_[e]) / d;
+    const double largest = std::max(maxDiag_, sjj);
+    return 1.0 / trace > std::sqrt(static_cast<double>(m)) * 2.0 * kPivotTolerance +
+                             m * 1e-12 * largest;
+  }
+
+  const FactorGram& g_;
+  const double* y_;
+  const int n_, p_;
+  const double penalty_;
+  FitCounters* counters_;
+  double yMean_ = 0.0, syy_ = 0.0, ssr_ = 0.0, traceInv_ = 0.0, maxDiag_ = 0.0;
+  bool exactMode_ = false;
+  std::vector<double> yc_, sy_, dres_, gsq_, eres_, g_rows_, rinv_;
+  std::vector<std::vector<double>> m_;
+  std::vector<double> my_, b_, coef_, fitScratch_;
+  std::vector<int> set_;
+};
+
+}  // namespace
+
+int DefaultThreads() {
+  const unsigned h = std::thread::hardware_concurrency();
+  return h == 0 ? 1 : static_cast<int>(h);
+}
+
+bool FastPathTakes(const MulRegTable& x, int rowBegin, int n) {
+  if (n < 2 || rowBegin < 0 || static_cast<std::size_t>(rowBegin) + n > x.size()) return false;
+  const std::size_t p = x[rowBegin].size();
+  if (p == 0) return false;
+  for (int i = rowBegin; i < rowBegin + n; ++i) {
+    if (x[i].size() != p) return false;
+    for (double v : x[i]) {
+      if (!(std::fabs(v) <= kLargestValue)) return false;
+    }
+  }
+  return true;
+}
+
+void BuildGram(const MulRegTable& x, int rowBegin, int n, FactorGram& gram, int threads) {
+  BuildGramServed(x, rowBegin, n, gram, threads <= 0 ? DefaultThreads() : threads, nullptr);
+}
+
+void FitTarget(const FactorGram& gram, const double* y, int kmax, bool aicSelection,
+               bool precompute, double penalty, TargetModel& model, FitCounters* counters) {
+  std::fexcept_t saved;
+  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  model.faulted = false;
+  try {
+    TargetFit fit(gram, y, penalty, counters);
+    fit.Run(kmax, aicSelection, precompute, model);
+  } catch (...) {
+    model.faulted = true;
+  }
+  if (std::fetestexcept(kFpFaults) != 0) model.faulted = true;
+  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+}
+
+}  // namespace fastreg
+
+bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTable& fitted,
+                      std::vector<std::vector<double>>& coefficients,
+                      std::vector<double>& intercepts, std::vector<std::vector<int>>& orders,
+                      std::vector<std::vector<double>>& stepR, ProgressBar* targetBar,
+                      ProgressBar* stepBar, int kmax, bool aicSelection, bool standardise,
+                      bool mapBack, std::vector<double>& xMeans, std::vector<double>& xVariances,
+                      std::vector<double>& yMeans, std::vector<double>& yVariances,
+                      bool precompute, double penalty, RegressionHost& host, int threads) {
+  const std::size_t n = x.size();
+  const std::size_t t = targets.empty() ? 0 : targets[0].size();
+  bool fast = !ExactRegressionRequested() && !standardise &&
+              fastreg::FastPathTakes(x, 0, static_cast<int>(n)) && targets.size() == n;
+  for (std::size_t i = 0; fast && i < n; ++i) {
+    if (targets[i].size() != t) fast = false;
+    for (double v : targets[i]) fast = fast && std::fabs(v) <= fastreg::kLargestValue;
+  }
+  if (!fast) {
+    MulRegFitAll(x, targets, fitted, coefficients, intercepts, orders, stepR, targetBar, stepBar,
+                 kmax, aicSelection, standardise, mapBack, xMeans, xVariances, yMeans, yVariances,
+                 precompute, penalty, host);
+    return true;
+  }
+  if (threads <= 0) threads = fastreg::DefaultThreads();
+  const std::size_t p = x[0].size();
+  const std::size_t kmaxSize = kmax > 0 ? static_cast<std::size_t>(kmax) : 0;
+
+  // Sized as MulRegFitAll sizes them.
+  fitted.resize(n);
+  for (auto& row : fitted) row.resize(t);
+  coefficients.resize(t);
+  intercepts.resize(t);
+  orders.resize(t);
+  stepR.resize(t);
+  for (std::size_t j = 0; j < t; ++j) {
+    coefficients[j].resize(kmaxSize);
+    stepR[j].resize(kmaxSize);
+    orders[j].resize(p);
+  }
+  yMeans.resize(t);
+  yVariances.resize(t);
+  if (targetBar) {
+    targetBar->SetMax(static_cast<int>(t));
+    targetBar->SetPosition(0);
+  }
+  auto finish = [&](bool complete) {
+    if (targetBar) targetBar->SetPosition(0);
+    if (stepBar) stepBar->SetPosition(0);
+    return complete;
+  };
+
+  fastreg::FactorGram gram;
+  if (!fastreg::BuildGramServed(x, 0, static_cast<int>(n), gram, threads, &host)) {
+    return finish(false);
+  }
+  std::vector<fastreg::TargetModel> models(t);
+  auto body = [&](int j) {
+    std::vector<double> y(n);
+    for (std::size_t i = 0; i < n; ++i) y[i] = targets[i][j];
+    fastreg::FitTarget(gram, y.data(), kmax, aicSelection, precompute, penalty, models[j]);
+  };
+  int shown = 0;
+  auto progress = [&](int done) {
+    if (targetBar && done > shown) targetBar->StepBy(done - shown);
+    shown = done;
+  };
+  if (!fastreg::RunServed(static_cast<int>(t), threads, &host, body, progress)) {
+    return finish(false);
+  }
+
+  // In target order: results, and the failure reports through the host.
+  for (std::size_t j = 0; j < t; ++j) {
+    fastreg::TargetModel& m = models[j];
+    if (m.faulted) {
+      // Whatever upset the fast path, the exact version decides.
+      MulRegTable work = x;
+      std::vector<double> target(n), fit;
+      for (std::size_t i = 0; i < n; ++i) target[i] = targets[i][j];
+      MulRegFit(work, target, fit, coefficients[j], intercepts[j], orders[j], stepR[j], nullptr,
+                nullptr, kmax, aicSelection, false, mapBack, xMeans, xVariances, yMeans[j],
+                yVariances[j], precompute, penalty, host);
+      for (std::size_t i = 0; i < n && i < fit.size(); ++i) fitted[i][j] = fit[i];
+      continue;
+    }
+    xMeans = gram.means;
+    yMeans[j] = m.yMean;
+    coefficients[j] = std::move(m.coefficients);
+    stepR[j] = std::move(m.stepR);
+    orders[j] = std::move(m.order);
+    intercepts[j] = m.intercept;
+    for (std::size_t i = 0; i < n; ++i) fitted[i][j] = m.fitted[i];
+    if (!m.ok) mulreg::ReportFailure(host);
+  }
+  return finish(true);
+}
+
+}  // namespace orvex

@@ -1,0 +1,120 @@
+// The fast path of the stepwise regression's fit set.
+//
+// MulRegFitAllFast computes what MulRegFitAll computes (each target's chosen
+// factors in order of entry, the order vector the steps leave behind,
+// coefficients, intercept, step R and the fitted values of the chosen model)
+// with far less work:
+//
+// - the centred cross products of the factors are computed once per table
+//   (not once per target) with the same sums in the same row order as the
+//   exact version, so they are bit-identical to its matrices;
+// - every candidate is scored from the cross products alone: a Cholesky
+//   factor of the chosen factors is extended by one column per step and each
+//   candidate's residual sum of squares follows from one division
+//   (RSS = Syy - b'Sxy), instead of inverting and evaluating every candidate
+//   matrix over all rows;
+// - wherever the fast score cannot settle what the exact version decides, the
+//   candidate is fitted exactly as the exact version fits it (Gauss-Jordan
+//   with the absolute pivot tolerance 1e-6 on the unscaled matrix, fitted
+//   values over every row, R and AIC from them): candidates near a singular
+//   matrix, candidates whose R is within 1e-9 (relative) of the step's best,
+//   steps whose AIC is within 1e-9 of the smallest, near-perfect fits;
+// - the final model is fitted exactly as the exact version fits it, so its
+//   coefficients, intercept and fitted values are bit-identical whenever the
+//   chosen factors are the same.
+//
+// Targets are spread over worker threads and the results assembled in target
+// order, so the output does not depend on the thread count. Workers never
+// touch the host: the calling thread serves the host's pump (at most every
+// 20 ms), watches for cancellation and makes the failure reports, in target
+// order, through the one suppression flag MulRegErrorSuppressed.
+//
+// Calls the fast path does not take (standardising, ragged tables, fewer than
+// two rows, values that are not finite or larger than 1e30 in magnitude) go
+// to the exact version unchanged. Setting the environment variable
+// ORVEX_EXACT_REGRESSION=1 sends every call to the exact version.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/mul_reg.h"
+#include "engine/regression_host.h"
+
+namespace orvex {
+
+// True when the environment variable ORVEX_EXACT_REGRESSION is set to
+// anything other than "" or "0".
+bool ExactRegressionRequested();
+
+// Same arguments and results as MulRegFitAll (stepBar is only reset to 0).
+// threads: worker threads, 0 for one per core. Returns false when the host
+// asked for cancellation; the outputs are then incomplete and must be
+// discarded. With ORVEX_EXACT_REGRESSION set it calls MulRegFitAll.
+bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTable& fitted,
+                      std::vector<std::vector<double>>& coefficients,
+                      std::vector<double>& intercepts, std::vector<std::vector<int>>& orders,
+                      std::vector<std::vector<double>>& stepR, ProgressBar* targetBar,
+                      ProgressBar* stepBar, int kmax, bool aicSelection, bool standardise,
+                      bool mapBack, std::vector<double>& xMeans, std::vector<double>& xVariances,
+                      std::vector<double>& yMeans, std::vector<double>& yVariances,
+                      bool precompute, double penalty,
+                      RegressionHost& host = DefaultRegressionHost(), int threads = 0);
+
+namespace fastreg {
+
+// Threads used when a caller passes 0: one per core.
+int DefaultThreads();
+
+// The centred cross products of rows [rowBegin, rowBegin + n) of a factor
+// table, shared by every target fitted on those rows.
+struct FactorGram {
+  const MulRegTable* x = nullptr;  // the factor table (raw values for fitted values)
+  int rowBegin = 0;
+  int n = 0;
+  int p = 0;
+  int stride = 0;                  // p rounded up to a multiple of 8
+  std::vector<double> means;       // p column means, as Mean() gives them
+  std::vector<double> centred;     // n x stride: x - mean, row by row (padding 0)
+  std::vector<double> cross;       // p x p: sum over rows of centred products
+};
+
+// Whether the fast path takes rows [rowBegin, rowBegin + n) of x: at least
+// two rows, every row of the same length p >= 1, every value finite and at
+// most 1e30 in magnitude.
+bool FastPathTakes(const MulRegTable& x, int rowBegin, int n);
+
+// Builds the cross products with `threads` workers (0: one per core). The
+// result does not depend on the thread count.
+void BuildGram(const MulRegTable& x, int rowBegin, int n, FactorGram& gram, int threads = 1);
+
+// One target's model, as MulRegFit hands it back (not standardised).
+struct TargetModel {
+  std::vector<double> coefficients;  // first k
+  std::vector<double> stepR;         // first k
+  std::vector<int> order;            // p
+  std::vector<double> fitted;        // n
+  double intercept = 0.0;
+  double yMean = 0.0;
+  bool ok = true;                    // false where the exact version reports a failure
+  bool faulted = false;              // a floating-point fault: fit it with the exact version
+};
+
+// How much of the work was settled by the fast score and how much by exact
+// fits (for the benchmark and the agreement report).
+struct FitCounters {
+  std::int64_t fastCandidates = 0;
+  std::int64_t exactCandidates = 0;
+  std::int64_t exactSteps = 0;   // steps whose AIC was settled exactly
+};
+
+// Fits one target (n values, y[i] belongs to row rowBegin + i) with kmax, AIC
+// selection, the precompute flag (it only decides the failure for n < p, as
+// in the exact version) and the penalty.
+void FitTarget(const FactorGram& gram, const double* y, int kmax, bool aicSelection,
+               bool precompute, double penalty, TargetModel& model,
+               FitCounters* counters = nullptr);
+
+}  // namespace fastreg
+
+}  // namespace orvex

@@ -115,6 +115,10 @@ class AnalysisHost {
   // Hands the message queue to the application once (clicks and timers are
   // served in the middle of long computations).
   virtual void ProcessMessages() = 0;
+  // True once the analysis window was closed during a long computation (a
+  // back/forward-test store build then stops and writes nothing). Default:
+  // never.
+  virtual bool CancelRequested() const { return false; }
 
   // --- the main window
   virtual const DrawTable& MainTable(int game) const = 0;  // TMainForm::Tables

@@ -1,0 +1,447 @@
+#include "engine/ffm_method.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "core/cp932.h"
+#include "core/lottery.h"
+#include "core/messages.h"
+#include "engine/analysis_host.h"
+#include "engine/analysis_regression.h"
+#include "engine/regression_core.h"
+#include "engine/ticket_eval.h"
+
+namespace orvex {
+
+namespace {
+
+int GameOf(const AnalysisContext& ctx) { return ctx.Game() == 0 ? 0 : 1; }
+
+bool Unattended(const AnalysisContext& ctx) { return ctx.inputs.batchMode || ctx.inputs.busy; }
+
+// A timed pop-up of the analysis window; in batch and busy mode it is logged
+// and nothing waits.
+void Popup(AnalysisContext& ctx, const PopupRequest& request) {
+  if (Unattended(ctx))
+    Messages().Log(request.caption + ": " + request.text);
+  else
+    ctx.Host().ShowPopup(request);
+}
+
+// A plain message box; in batch and busy mode it is logged.
+void Notify(AnalysisContext& ctx, const std::string& text) {
+  if (Unattended(ctx)) {
+    Messages().Log(text);
+    return;
+  }
+  MessageRequest request;
+  request.text = text;
+  ctx.Host().ShowMessage(request);
+}
+
+std::array<double, 2> Weights(const AnalysisState& s) { return {s.BackWeight, s.ForwardWeight}; }
+
+// The first `count` rows of a table (a copy handed to the regression, which
+// works on copies of its input anyway).
+FactorMatrix FirstRows(const FactorMatrix& table, std::size_t count) {
+  count = std::min(count, table.size());
+  return FactorMatrix(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// Forward test of a record's formulas on the given factor rows against the
+// draws of the same rows (main numbers only). False when a draw is missing.
+bool ForwardTest(int g, bftest& record, const FactorMatrix& rows, const DrawTable& draws) {
+  std::vector<std::vector<double>> values;
+  EvaluateStoredFormula(g, record, rows, values);
+  PickTable picks;
+  PickNumbers(g, MainNumberCount(g), values, picks);
+  return AccumulateTestBalance(g, picks, draws, record, true);
+}
+
+void Rank(int g, const BfStore& store, const AnalysisState& s, std::vector<int>& indices,
+          std::vector<double>& scores) {
+  WriteBfScoreReport(g, store, kBfRankCount, Weights(s), indices, scores);
+}
+
+std::int32_t CountOf(const std::string& bytes) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The window fit and its regression host
+
+void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix& hits,
+                      std::size_t windowRows, WindowFit& fit, ProgressBar* bar,
+                      RegressionHost& host) {
+  const int g = game == 0 ? 0 : 1;
+  const int max = HighestNumber(g);
+  const MulRegTable x = FirstRows(factors, windowRows);
+  const MulRegTable y = FirstRows(hits, windowRows);
+
+  MulRegTable fitted(x.size());
+  std::vector<std::vector<double>> stepR(max);
+  std::vector<std::vector<double>> coefs;
+  std::vector<double> icepts;
+  FormulaIds orders;
+  std::vector<double> xMeans, xVariances, yMeans, yVariances;
+  MulRegFitAll(x, y, fitted, coefs, icepts, orders, stepR, bar, nullptr, kFfmMaxFactors, true,
+               false, true, xMeans, xVariances, yMeans, yVariances, true, 2.0, host);
+
+  coefs.resize(max);
+  icepts.resize(max, 0.0);
+  orders.resize(max);
+  for (int t = 0; t < max; ++t) orders[t].resize(std::min(orders[t].size(), coefs[t].size()));
+
+  fit.ids = std::move(orders);
+  fit.coefficients = std::move(coefs);
+  fit.intercepts = std::move(icepts);
+  fit.fitted = std::move(fitted);
+}
+
+void BfBuildRegressionHost::Pump() { ctx_.Host().ProcessMessages(); }
+
+bool BfBuildRegressionHost::BatchMode() const { return Unattended(ctx_); }
+
+void BfBuildRegressionHost::ShowMessage(const std::string& text) {
+  if (shown_) {
+    swallowing_ = true;
+    return;
+  }
+  shown_ = true;
+  swallowing_ = false;
+  MessageRequest request;
+  request.text = text;
+  ctx_.Host().ShowMessage(request);
+}
+
+bool BfBuildRegressionHost::AskYesNo(const std::string& text) {
+  if (swallowing_) return false;
+  MessageRequest request;
+  request.text = text;
+  request.icon = MsgIcon::Information;
+  request.buttons = MsgButtons::YesNo;
+  request.nonInteractive = MsgAnswer::No;
+  return ctx_.Host().ShowMessage(request) == MsgAnswer::Yes;
+}
+
+void BfBuildRegressionHost::Log(const std::string& line) {
+  if (logged_) return;
+  logged_ = true;
+  Messages().Log(line);
+}
+
+// ---------------------------------------------------------------------------
+// One window
+
+bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record,
+                    RegressionHost& regression) {
+  AnalysisHost& host = ctx.Host();
+  const AnalysisState& s = ctx.state;
+  const int g = GameOf(ctx);
+  ScreenCursor remembered = host.Cursor();
+  try {
+    const DrawTable& draws = s.DrawHistory[g];
+    const std::size_t rows =
+        std::min({windowRows, draws.size(), s.FactorTable[g].size(), s.HitTable[g].size()});
+    if (rows == 0) return false;
+    // 1-5. The window's tag, sound, status texts and pop-up.
+    const lottbl& last = draws[rows - 1];
+    const std::string tag = CP932("【第") + std::to_string(last.drawNo) + CP932("回(") +
+                            std::to_string(last.year) + "/" + std::to_string(last.month) + "/" +
+                            std::to_string(last.day) + CP932(")】");
+    if (host.SoundsLoaded()) host.PlaySound(AnalysisSound::AnalysisStart);
+    host.SetText(WindowText::Result, "");
+    remembered = host.Cursor();
+    host.SetCursor(ScreenCursor::HourGlass);
+    const std::string status = ctx.window.GameNames[g] + CP932(" の") + tag +
+                               CP932("までの過去データから、最適予想式を作成しています。");
+    host.SetText(WindowText::StatusBar1, status);
+    host.SetText(WindowText::StatusBar2, "");
+    PopupRequest popup;
+    popup.caption = CP932("重回帰分析でバックテスト中");
+    popup.text = status;
+    popup.margin = 10;
+    popup.milliseconds = 3000;
+    Popup(ctx, popup);
+    host.AnimateBusy();
+    // 6.
+    if (static_cast<int>(rows) < s.MinRows) {
+      host.SetText(WindowText::StatusBar1, "");
+      host.SetText(WindowText::Result, "");
+      host.SetCursor(remembered);
+      return false;
+    }
+    // 7-8. The fit on the window's rows.
+    host.SetText(WindowText::Result, CP932("重回帰分析でバックテスト中．．．"));
+    WindowFit fit;
+    AnalysisProgressBar bar(ctx);
+    FitHistoryWindow(g, s.FactorTable[g], s.HitTable[g], rows, fit, &bar, regression);
+    PickTable picks;
+    PickNumbers(g, MainNumberCount(g) + s.ReferenceCount, fit.fitted, picks);
+    // 9-10. The back test: every row of the window priced at one ticket per
+    // draw (stake item 0), predicted numbers only.
+    host.SetCursor(ScreenCursor::MultiDrag);
+    host.SetText(WindowText::StatusBar1,
+                 CP932("過去データへの当てはまり具合と、次回の抽せん番号の予想を画面に転送中です"));
+    SelectStake(ctx, 0);
+    bftest tested;
+    const DrawTable windowDraws(draws.begin(), draws.begin() + static_cast<std::ptrdiff_t>(rows));
+    if (!AccumulateTestBalance(g, picks, windowDraws, tested, false)) {
+      host.SetCursor(remembered);
+      return false;
+    }
+    // 11-12. The result screen, then the sound of the balance.
+    host.SetPanelHeights(0, ctx.window.ResultPanelHeight);
+    host.SetText(WindowText::Caption, ctx.window.ScreenTitles[1] +
+                                          (ctx.inputs.ffm ? ctx.window.FfmTitle : ctx.window.BTitle));
+    host.AnimateBusy();
+    host.SetCursor(remembered);
+    if (host.SoundsLoaded())
+      host.PlaySound(tested.backBalance > 0 ? AnalysisSound::Gain : AnalysisSound::Loss);
+    // 13. The record. Factor ids must fit its bytes: a window whose formulas
+    // use a column beyond 255 gets no record rather than wrapped ids.
+    const int max = HighestNumber(g);
+    bftest filled;
+    filled.game = last.game;
+    filled.lastDrawNo = last.drawNo;
+    for (int i = 0; i < max && i < kBfNumbers; ++i) {
+      const auto& coefs = fit.coefficients[i];
+      const auto& ids = fit.ids[i];
+      if (coefs.size() > static_cast<std::size_t>(kBfMaxCoefficients) || ids.size() < coefs.size())
+        return false;
+      filled.coefCount[i] = static_cast<std::uint8_t>(coefs.size());
+      filled.intercept[i] = fit.intercepts[i];
+      for (std::size_t j = 0; j < coefs.size(); ++j) {
+        if (ids[j] < 0 || ids[j] > 255) return false;
+        filled.coef[i][j] = coefs[j];
+        filled.factorId[i][j] = static_cast<std::uint8_t>(ids[j]);
+      }
+    }
+    filled.backBalance = tested.backBalance;
+    for (int k = 0; k < PrizeClassCount(g) && k < kBfClasses; ++k)
+      filled.backHits[k] = tested.backHits[k];
+    record = filled;
+    return true;
+  } catch (...) {
+    try {
+      host.SetCursor(remembered);
+    } catch (...) {
+    }
+    return false;
+  }
+}
+
+bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record) {
+  BfBuildRegressionHost regression(ctx);
+  return BackTestWindow(ctx, windowRows, record, regression);
+}
+
+// ---------------------------------------------------------------------------
+// The extension
+
+bool BuildBfTests(AnalysisContext& ctx, BfStore& store) {
+  const AnalysisState& s = ctx.state;
+  const int g = GameOf(ctx);
+  const DrawTable& draws = s.DrawHistory[g];
+  const int last = store.empty() ? 0 : store.back().lastDrawNo;
+  // The usable rows common to the three tables (they are the same rows).
+  const int rows = static_cast<int>(
+      std::min({draws.size(), s.FactorTable[g].size(), s.HitTable[g].size()}));
+
+  // The new windows end at the draws after the store's last record; every
+  // window holds at least MinRows rows.
+  int j = 0;
+  while (j < rows - s.MinRows + 1 && last < draws[rows - 1 - j].drawNo) ++j;
+  const int newWindows = j;
+  const int first = rows - newWindows;
+
+  // Forward tests of the stored records on the new draws.
+  if (newWindows > 0) {
+    const FactorMatrix newRows(s.FactorTable[g].begin() + first, s.FactorTable[g].begin() + rows);
+    const DrawTable newDraws(draws.begin() + first, draws.begin() + rows);
+    for (bftest& r : store)
+      if (!ForwardTest(g, r, newRows, newDraws)) Notify(ctx, CP932("エラー1"));
+  }
+
+  // One record per new window, oldest first, each forward-tested on the
+  // draws after it.
+  BfBuildRegressionHost regression(ctx);
+  for (int l = 0; l < newWindows; ++l) {
+    if (ctx.Host().CancelRequested()) return false;
+    const int windowRows = first + l + 1;
+    bftest rec;
+    if (!BackTestWindow(ctx, static_cast<std::size_t>(windowRows), rec, regression)) continue;
+    if (windowRows < rows) {
+      const FactorMatrix after(s.FactorTable[g].begin() + windowRows,
+                               s.FactorTable[g].begin() + rows);
+      const DrawTable afterDraws(draws.begin() + windowRows, draws.begin() + rows);
+      if (!ForwardTest(g, rec, after, afterDraws)) Notify(ctx, CP932("エラー2"));
+    }
+    store.push_back(rec);
+  }
+  return !ctx.Host().CancelRequested();
+}
+
+// ---------------------------------------------------------------------------
+// The store file
+
+int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName,
+                     BfRanking& ranking) {
+  const AnalysisState& s = ctx.state;
+  const int g = GameOf(ctx);
+  const int ioMode = ctx.inputs.ioMode;
+  const std::string name = BfFileName(g, ctx.inputs.divine);
+  fileName = name;
+  const bool enciphered = BfReadsEnciphered(ioMode) || BfWritesEnciphered(ioMode);
+  const std::string key = enciphered ? BfFileKey() : std::string();
+
+  // Read and classify the file.
+  store.clear();
+  std::string bytes;
+  bool readable = ReadBfStoreFile(name, ioMode, key, bytes);
+  // A deciphered store without data is a failed read; an empty plain file is
+  // an empty store.
+  if (readable && bytes.empty() && BfReadsEnciphered(ioMode)) readable = false;
+  bool heldRecords = false;
+  if (readable && !bytes.empty()) {
+    if (bytes.size() < 4) {
+      readable = false;
+    } else if (CountOf(bytes) > 0) {
+      if (DecodeBfStore(bytes, store) != BfStoreStatus::Ok) {
+        store.clear();
+        readable = false;  // shorter than its count says
+      } else {
+        heldRecords = true;
+      }
+    }
+    // A count of 0 or below: an empty store, built without the question.
+  }
+  if (!readable && !Unattended(ctx)) {
+    MessageRequest question;
+    question.text =
+        CP932("バック＆フォワードテストファイル(") + name +
+        CP932(")が有りません。\n\nこのＰＣで計算して作成するか、再インストールする必要があります。\n"
+              "前者の場合、データ毎に最適予想式を作成し、バック／フォワードテストをするため、\n"
+              "ＰＣの性能にもよりますが、処理に数時間かかります。計算する場合は「はい」を、\n"
+              "再インストールする場合は「いいえ」を選択して下さい。");
+    question.icon = MsgIcon::Warning;
+    question.buttons = MsgButtons::YesNo;
+    question.nonInteractive = MsgAnswer::No;
+    if (ctx.Host().ShowMessage(question) != MsgAnswer::Yes) {
+      store.clear();
+      return kBfReadFailed;
+    }
+  }
+
+  for (int i = 0; i < 2; ++i) {
+    ranking.indices[i].assign(kBfRankCount, 0);
+    ranking.scores[i].assign(kBfRankCount, 0.0);
+  }
+  const int oldCount = static_cast<int>(store.size());
+
+  if (heldRecords) {
+    const int newest = s.DrawHistory[g].empty() ? 0 : s.DrawHistory[g].back().drawNo;
+    Rank(g, store, s, ranking.indices[0], ranking.scores[0]);
+    const bool rewritesForm = ioMode == 1 || ioMode == 2;
+    if (!rewritesForm && newest <= store.back().lastDrawNo) {
+      ranking.indices[1] = ranking.indices[0];
+      ranking.scores[1] = ranking.scores[0];
+      return 0;
+    }
+  }
+
+  if (!BuildBfTests(ctx, store)) {
+    store.clear();
+    return kBfCancelled;
+  }
+
+  Rank(g, store, s, ranking.indices[1], ranking.scores[1]);
+  if (!heldRecords) {
+    // A store built anew announces no change.
+    ranking.indices[0] = ranking.indices[1];
+    ranking.scores[0] = ranking.scores[1];
+  }
+
+  if (!WriteBfStoreFile(name, ioMode, key, store)) return kBfWriteFailed;
+  return static_cast<int>(store.size()) - oldCount;
+}
+
+// ---------------------------------------------------------------------------
+// The formula choice
+
+void SelectOptimalFormulas(AnalysisContext& ctx) {
+  AnalysisState& s = ctx.state;
+  const int g = GameOf(ctx);
+  BfStore store;
+  std::string name;
+  BfRanking ranking;
+  const int result = LoadUpdateBfFile(ctx, store, name, ranking);
+  const std::string label = CP932("バック＆フォワードテストファイル(") + name + ")";
+  if (result == kBfReadFailed) {
+    Notify(ctx, label + CP932("の読込みに失敗しました。"));
+    return;
+  }
+  if (result == kBfWriteFailed) {
+    Notify(ctx, label + CP932("の更新に失敗しました。"));
+    return;
+  }
+  if (result == kBfCancelled || store.empty()) return;
+
+  const auto recordAt = [&](int index) -> const bftest& {
+    return store[static_cast<std::size_t>(std::clamp<int>(index, 0, store.size() - 1))];
+  };
+  std::array<int, kFfmFormulaCount> lastDraws{};
+  for (int k = 0; k < kFfmFormulaCount; ++k) {
+    const int before = ranking.indices[0][k];
+    const int after = ranking.indices[1][k];
+    if (before != after) {
+      const std::string no = std::to_string(k + 1);
+      PopupRequest popup;
+      popup.caption = CP932("最適予想式が変更されました。");
+      popup.text =
+          CP932("今回のバックテスト＆フォワードテストフィードバック分析により、予想式の\n"
+                "フォワードテスト結果の順序が入れ替わり、【最適予想式No.") +
+          no + CP932("】が次の様に変更されます。\n\n  ※従来のNo.") + no +
+          CP932("の予想式作成に使用された過去データの最終回号：") +
+          std::to_string(recordAt(before).lastDrawNo) + CP932("\n  ※今後のNo.") + no +
+          CP932("の予想式作成に使用された過去データの最終回号：") +
+          std::to_string(recordAt(after).lastDrawNo) + "\n";
+      popup.margin = 10;
+      popup.milliseconds = 6000;
+      Popup(ctx, popup);
+    }
+    lastDraws[k] = recordAt(after).lastDrawNo;
+  }
+
+  // Every usable row, then the upcoming draw's row, evaluated with each of
+  // the three formulas (the factor table itself is not extended).
+  const int max = HighestNumber(g);
+  const FactorMatrix upcoming{s.NextFactorRow[g]};
+  std::array<FormulaIds, kFfmFormulaCount> ids;
+  std::array<PickTable, kFfmFormulaCount> picks;
+  for (int k = 0; k < kFfmFormulaCount; ++k) {
+    const bftest& rec = recordAt(ranking.indices[1][k]);
+    ids[k].assign(max, {});
+    for (int i = 0; i < max; ++i)
+      for (int j = 0; j < std::min<int>(rec.coefCount[i], kBfMaxCoefficients); ++j)
+        ids[k][i].push_back(rec.factorId[i][j]);
+    std::vector<std::vector<double>> values, next;
+    EvaluateStoredFormula(g, rec, s.FactorTable[g], values);
+    EvaluateStoredFormula(g, rec, upcoming, next);
+    values.insert(values.end(), next.begin(), next.end());
+    PickNumbers(g, MainNumberCount(g) + s.ReferenceCount, values, picks[k]);
+  }
+  for (int k = 0; k < kFfmFormulaCount; ++k) {
+    s.FfmLastDraw[g][k] = lastDraws[k];
+    s.FfmFactorIds[g][k] = std::move(ids[k]);
+    s.FfmPicks[g][k] = std::move(picks[k]);
+  }
+}
+
+}  // namespace orvex

@@ -1,0 +1,126 @@
+// The [FFM] method (forward-test feedback): the back/forward-test store of
+// the shown game and almanac choice is read, extended by one record per new
+// history window, ranked by BF score and written back; the three best
+// formulas are then evaluated on every usable draw row and on the upcoming
+// draw.
+//
+// History windows: window w is the first w usable rows of the shown game's
+// DrawHistory, FactorTable and HitTable. A window's fit and back test read a
+// view of those rows; the live tables are never cut, and the upcoming draw's
+// factor row is evaluated on its own instead of being appended to the factor
+// table, so every routine here leaves the tables as it found them, also when
+// it fails.
+//
+// Feedback (status texts, pop-ups, sounds, the result screen) goes through the
+// analysis host. In batch mode and in the continuous test's busy mode nothing
+// waits or asks: the missing store is built without the question, pop-ups and
+// messages are written to the log instead of shown, and the regression's
+// failure report is logged once per build.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/analysis_state.h"
+#include "engine/bf_test.h"
+#include "engine/mul_reg.h"
+#include "engine/regression_host.h"
+
+namespace orvex {
+
+// LoadUpdateBfFile results besides the count of records added (>= 0).
+inline constexpr int kBfReadFailed = -1;   // unreadable store and the user declined the build
+inline constexpr int kBfWriteFailed = -2;  // the updated store could not be written
+inline constexpr int kBfCancelled = -3;    // the window closed during the build; nothing written
+
+inline constexpr int kBfRankCount = 3;  // formulas No.1..No.3
+
+// The three best records of a store by BF score, [0] before the update and
+// [1] after it: indices into the returned store and their scores. Positions
+// the store cannot fill keep index 0 and score 0.
+struct BfRanking {
+  std::array<std::vector<int>, 2> indices;
+  std::array<std::vector<double>, 2> scores;
+};
+
+// The formulas fitted on one history window, per number 1..max: the chosen
+// factor columns in order of entry, their coefficients, the constant term, and
+// the fitted value of every window row (rows x max).
+struct WindowFit {
+  FormulaIds ids;
+  std::vector<std::vector<double>> coefficients;
+  std::vector<double> intercepts;
+  std::vector<std::vector<double>> fitted;
+};
+
+// THE fit of one history window: the first windowRows rows of factors
+// against the same rows of hits, one forward stepwise model per number of the
+// game with at most 20 factors, model size by AIC (penalty 2), no
+// standardising. Every [FFM] window is fitted here and nowhere else, so a
+// faster fit set can replace this one body. bar: one step per number.
+void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix& hits,
+                      std::size_t windowRows, WindowFit& fit, ProgressBar* bar,
+                      RegressionHost& host);
+
+// The regression host of one store build: the analysis window's pump and
+// messages, batch behaviour also in busy mode, and the regression's failure
+// report shown (with its question) at most once per build, or in batch and
+// busy mode logged at most once per build.
+class BfBuildRegressionHost : public RegressionHost {
+ public:
+  explicit BfBuildRegressionHost(AnalysisContext& ctx) : ctx_(ctx) {}
+  void Pump() override;
+  bool BatchMode() const override;
+  void ShowMessage(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  void Log(const std::string& line) override;
+
+ private:
+  AnalysisContext& ctx_;
+  bool shown_ = false;      // the report was shown once in this build
+  bool swallowing_ = false; // the current report is a repeat: no question either
+  bool logged_ = false;
+};
+
+// Fits and back-tests the history window of the first windowRows usable rows
+// of the shown game into record (which the caller passes zeroed), with the
+// window's feedback in the analysis window (status texts, the back-test
+// pop-up, sounds, the stake box at item 0, the result screen). False, with
+// the record to be dropped, when the window holds fewer than MinRows rows, a
+// factor id does not fit the record's byte-wide ids, or anything fails.
+bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record,
+                    RegressionHost& regression);
+bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record);
+
+// Extends the store: forward tests of the stored records on the usable draws
+// after the last record, then one record per new history window (oldest
+// first), each forward-tested on the draws after its window. False when the
+// analysis window was closed during the build (the host's CancelRequested);
+// the store is then partly extended and must not be written.
+bool BuildBfTests(AnalysisContext& ctx, BfStore& store);
+
+// Reads the store file of the shown game and almanac choice, ranks it, has it
+// extended when draws were added since it was written (or built when it is
+// missing or unreadable), ranks it again and writes it back atomically.
+// Returns kBfReadFailed, kBfWriteFailed, kBfCancelled, 0 when the file is up
+// to date (nothing written), or the count of records added.
+//
+// File handling: a missing file, one of 1 to 3 bytes, one shorter than its
+// count says, or one that cannot be deciphered is unreadable: the question is
+// asked (not in batch or busy mode) and the store is built from scratch as if
+// the file held no records. An empty file, or a count of 0 or below, is an
+// empty store built without the question. Bytes after the counted records are
+// ignored. A store that held no records announces no former formula (both
+// rankings are the new one).
+int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName,
+                     BfRanking& ranking);
+
+// The [FFM] formula step of the analysis run: updates the store, announces a
+// changed formula among the three best, and fills FfmLastDraw, FfmFactorIds
+// (max entries each) and FfmPicks (one row per usable draw plus the upcoming
+// draw, game + 5 + ReferenceCount numbers each) of the shown game for No.1..3.
+// On a store failure it reports it and leaves the outputs untouched.
+void SelectOptimalFormulas(AnalysisContext& ctx);
+
+}  // namespace orvex

@@ -1,0 +1,405 @@
+#include "collect/page_engine.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "collect/internet.h"
+#include "core/cp932.h"
+#include "core/kv_file.h"
+#include "core/kv_string.h"
+#include "core/atomic_file.h"
+#include "core/messages.h"
+#include "platform/html_element_stream.h"
+
+namespace orvex {
+
+namespace {
+
+// Numbers the fetched page files for the whole program run.
+int g_tempFileSerial = 0;
+
+const std::string kSettingsFile = "set.ini";
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// A folder of our own for one list of pages; "" when none can be made.
+std::string MakePageFolder(const std::string& root) {
+  std::error_code ec;
+  std::filesystem::path base =
+      root.empty() ? std::filesystem::temp_directory_path(ec) : std::filesystem::path(root);
+  if (ec) return "";
+  std::string tmpl = (base / "orvex-pages-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) return "";
+  return tmpl + "/";
+}
+
+void ConvertUtf8File(const std::string& from, const std::string& to, bool exclusive) {
+  std::string bytes;
+  if (!ReadWholeFile(from, bytes)) return;
+  std::string converted = cp932::FromUtf8(bytes);
+  if (!exclusive) {
+    SaveFileBuffer(converted.data(), converted.size(), to);
+    return;
+  }
+  int fd = CreateExclusiveFile(to);
+  if (fd < 0) return;
+  bool ok = WriteAll(fd, converted);
+  ::close(fd);
+  if (!ok) ::unlink(to.c_str());
+}
+
+}  // namespace
+
+void CollectView::PopMessage(const std::string& text, const std::string& caption, int, int, int) {
+  Messages().Log((caption.empty() ? std::string() : caption + ": ") + text);
+}
+
+std::string CommErrorLogName(bool isYmdErFl, const LocalDateTime& day) {
+  if (!isYmdErFl) return "surf.err";
+  return cp932::Format("%04d%02d%02d.err", day.year, day.month, day.day);
+}
+
+HpMainBase::HpMainBase(HttpClient& http, CollectView& view, DialupBackend& dialup,
+                       DialWaiter& waiter)
+    : view_(view), http_(http), dialup_(dialup), waiter_(waiter) {
+  std::string ymd;
+  ReadSetting(kSettingsFile, "isYmdErFl", ymd);
+  ErrLogPath = CommErrorLogName(ymd == "true", CurrentClock().Now());
+  Net = LoadNetSettings(kSettingsFile);
+  ParseCaption = CP932("解析中");
+  http_.SetPump([this] {
+    view_.Pump();
+    return true;
+  });
+}
+
+HpMainBase::~HpMainBase() {
+  http_.SetPump(nullptr);
+  if (Ras) TRas::SetMonitor(nullptr, nullptr, false);
+}
+
+HttpRequest HpMainBase::PrepareHttp(const std::string& url) const {
+  HttpRequest q;
+  q.url = url;
+  q.proxyHost = cp932::Trim(Net.Proxy);
+  q.proxyPort = Net.ProxyPort;
+  q.timeouts = Timeouts;
+  q.maxBodyBytes = MaxBodyBytes;
+  // The referer, cookie, mail-address and program fields; user id and
+  // password are not sent by any request of the program.
+  static const char* kFieldHeaders[6] = {nullptr, nullptr, "Referer", "Cookie", "From",
+                                         "User-Agent"};
+  for (int i = 0; i < 6; ++i) {
+    if (kFieldHeaders[i] && !HeaderFields[static_cast<std::size_t>(i)].empty()) {
+      q.headers.emplace_back(kFieldHeaders[i], HeaderFields[static_cast<std::size_t>(i)]);
+    }
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!ExtraHeaderNames[i].empty()) q.headers.emplace_back(ExtraHeaderNames[i], ExtraHeaderValues[i]);
+  }
+  return q;
+}
+
+std::string HpMainBase::PrepareFolder(std::string folder) {
+  folder = cp932::Trim(folder);
+  if (folder.empty()) return folder;
+  if (folder.back() != '/') folder += '/';
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) return "";
+  }
+  return folder;
+}
+
+bool HpMainBase::HttpGetToFile(const std::string& address, int serial, bool bodyToFile,
+                               const std::string& folder, std::string& fileAddress) {
+  RequestStatus = "ok";
+  std::string name = folder + "~" + std::to_string(serial);
+  fileAddress = "file://./" + name;
+  int fd = CreateExclusiveFile(name);
+  if (fd < 0) {
+    RequestStatus = "File Create Failed";
+    return false;
+  }
+  HttpRequest q = PrepareHttp(address);
+  if (bodyToFile) q.bodyFd = fd;
+  HttpResponse r = http_.Get(q);
+  bool ok = r.ok();
+  if (!ok) {
+    RequestStatus = HttpFailureText(r.failure, false);
+  } else if (!bodyToFile && !WriteAll(fd, r.body)) {
+    RequestStatus = HttpFailureText(HttpFailure::WriteFailed, false);
+    ok = false;
+  }
+  ::close(fd);
+  if (!ok) ::unlink(name.c_str());
+  return ok;
+}
+
+void HpMainBase::HttpHeadInfo(const std::string& address, int& length, std::string& status,
+                              std::string& contentType, double& lastModified) {
+  HttpResponse r = http_.Head(PrepareHttp(address));
+  RequestStatus = r.ok() ? "ok" : HttpFailureText(r.failure, true);
+  status = RequestStatus;
+  if (!r.ok()) return;
+  std::vector<std::string> lines;
+  SplitByChar(r.headerText, lines, '\n');
+  auto rest = [](const std::string& line, std::size_t n) { return cp932::Trim(line.substr(n)); };
+  for (const std::string& raw : lines) {
+    std::string line = cp932::LowerAscii(cp932::Trim(raw));
+    static const std::string kLength = "content-length:";
+    static const std::string kModified = "last-modified:";
+    static const std::string kType = "content-type:";
+    if (line.rfind(kLength, 0) == 0) {
+      length = cp932::IntOf(rest(line, kLength.size()));
+    } else if (line.rfind(kModified, 0) == 0) {
+      lastModified = ParseHttpDate(rest(line, kModified.size()));
+    } else if (line.rfind(kType, 0) == 0) {
+      contentType = rest(line, kType.size());
+    }
+  }
+}
+
+bool HpMainBase::DownloadFile(const std::string& address, const std::string& folderIn,
+                              bool bodyToFile, int& outSize, int expectedSize,
+                              const DownloadCheck& check) {
+  outSize = 0;
+  const std::string addr = cp932::Trim(address);
+  const std::string target = addr.substr(addr.rfind('/') + 1);
+  if (target.empty() || target == "." || target == ".." ||
+      target.find('\\') != std::string::npos) {
+    RequestStatus = "Invalid Name";
+    return false;
+  }
+  const std::string folder = PrepareFolder(folderIn);
+  std::string temp;
+  int fd = -1;
+  for (int k = 1; k < 100000 && fd < 0; ++k) {
+    temp = folder + "~" + std::to_string(k);
+    fd = CreateExclusiveFile(temp);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    RequestStatus = "File Create Failed";
+    return false;
+  }
+  HttpRequest q = PrepareHttp(addr);
+  if (bodyToFile) q.bodyFd = fd;
+  HttpResponse r = http_.Get(q);
+  bool ok = r.ok();
+  if (!ok) {
+    RequestStatus = HttpFailureText(r.failure, false);
+  } else {
+    RequestStatus = "ok";
+    if ((!bodyToFile && !WriteAll(fd, r.body)) || ::fsync(fd) != 0) {
+      RequestStatus = HttpFailureText(HttpFailure::WriteFailed, false);
+      ok = false;
+    }
+  }
+  ::close(fd);
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  outSize = FileSizeOf(temp);
+  bool keep = expectedSize > 0 && outSize == expectedSize && (!check || check(temp));
+  if (keep && std::rename(temp.c_str(), (folder + target).c_str()) != 0) keep = false;
+  if (!keep) ::unlink(temp.c_str());
+  return keep;
+}
+
+void HpMainBase::LogFetchError(int index, const std::string& address, const std::string& message) {
+  std::string entry = "\n\nStatus:\n -Time      : " + StatusLogTime(CurrentClock().Now());
+  if (UrlInLog) entry += "\n -ErrorURL  :[" + std::to_string(index + 1) + "]" + address;
+  entry += "\n -Phase     : Fetching The HTML File\n -Message   : " + message;
+  if (FILE* f = std::fopen(ErrLogPath.c_str(), "ab")) {
+    std::fwrite(entry.data(), 1, entry.size(), f);
+    std::fclose(f);
+  }
+}
+
+void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
+  Parser = std::make_unique<Thp>(Thp::Hooks{[this](const std::string& t) { view_.StatusBar(t); },
+                                            [this](const std::string& t) { view_.ParserCaption(t); }});
+  Parser->ErrLogPath = ErrLogPath;
+  std::vector<std::string> sources;
+  std::vector<std::string> locals;
+  const std::string pageFolder = MakePageFolder(TempRoot);
+  const std::string folder = PrepareFolder(pageFolder);
+  PageCounter = 0;
+  const int n = static_cast<int>(UrlList.size());
+  std::string charset;
+  for (int i = 0; i < n; ++i) {
+    const std::string address = UrlList[static_cast<std::size_t>(i)];
+    if (address.compare(0, 7, "http://") == 0) {
+      int serial = g_tempFileSerial++;
+      std::string fileAddress;
+      if (!HttpGetToFile(address, serial, bodyToFile, folder, fileAddress)) {
+        LogFetchError(i, address, RequestStatus);
+        continue;
+      }
+      sources.push_back(address);
+      std::string path = LocalPathOfAddress(cp932::Trim(fileAddress));
+      if (i == 0) charset = SniffHtmlCharset(path);
+      if (charset == "utf-8") ConvertUtf8File(path, path, false);
+      locals.push_back(fileAddress);
+    } else if (address.compare(0, 7, "file://") == 0) {
+      sources.push_back(address);
+      std::string path = LocalPathOfAddress(cp932::Trim(address));
+      if (i == 0) charset = SniffHtmlCharset(path);
+      if (charset == "utf-8") {
+        std::string name = folder + "~" + std::to_string(g_tempFileSerial++);
+        ConvertUtf8File(path, name, true);
+        UrlList[static_cast<std::size_t>(i)] = "file://./" + name;
+      }
+      locals.push_back(UrlList[static_cast<std::size_t>(i)]);
+    } else {
+      LogFetchError(i, address, "Invalid URL(supported protocol:\"http://\",\"file://\")");
+    }
+    PageCounter += 1;
+    if (n >= 2) {
+      std::string text = cp932::Format("GET %d/%d", PageCounter, n);
+      view_.State(text);
+      view_.Button(text);
+    }
+  }
+  if (!locals.empty()) {
+    UrlList = locals;
+    view_.State(CP932("HTML解析中..."));
+    Parser->SetupParse(true, locals, sources, TablesToReserve, RowsToReserve, CellsToReserve,
+                       MaxTables, TablesToSkip, TablesToSkipAfterCaption, CaptionMarker, NestedTr,
+                       UrlInLog, ParseCaption);
+    const int retries = std::clamp(Net.ErrRetry, 0, 10);
+    RetryCount = 0;
+    for (;;) {
+      Parser->ShowModal();
+      if (Parser->FileIndex + 1 >= static_cast<int>(locals.size())) break;
+      if (RetryCount > retries) {
+        RetryCount = 0;
+        Parser->FileIndex += 1;
+      } else {
+        RetryCount += 1;
+      }
+    }
+    if (!Parser->Pages.empty() && callback) callback(Parser->Pages);
+  }
+  for (std::size_t i = 0; i < locals.size(); ++i) {
+    if (locals[i] != sources[i]) {
+      std::string path = LocalPathOfAddress(cp932::Trim(locals[i]));
+      ::unlink(path.c_str());
+    }
+  }
+  if (!pageFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(pageFolder, ec);  // our own folder, made above
+  }
+}
+
+void HpMainBase::EnsureRas() {
+  if (Ras) return;
+  Ras = std::make_unique<TRas>(dialup_, waiter_);
+  AlreadyConnected = !Ras->IpAddress.empty();
+}
+
+void HpMainBase::AttachMonitor() {
+  TRas::SetMonitor([this](const std::string& t) { view_.StatusBar(t); }, nullptr, false);
+}
+
+bool HpMainBase::ReportDialFailure(const std::string& text, const std::string& logName,
+                                   bool logFlag) {
+  if (logFlag) {
+    AppendStatusLog(logName, CP932("ﾀﾞｲｱﾙｱｯﾌﾟ接続"), text);
+  } else {
+    ShowMessage(text);
+  }
+  UrlList.clear();
+  if (Parser) Parser->Pages.clear();
+  return false;
+}
+
+bool HpMainBase::StartupDialUp(const std::string& logName, bool logFlag) {
+  DialledAtStartup = false;
+  Ras.reset();
+  EnsureRas();
+  view_.StatusBar(Ras->IpAddress);
+  AttachMonitor();
+  if (Net.Connect == "startup" && !AlreadyConnected && !view_.ShiftHeld()) {
+    DialledAtStartup = true;
+    std::string text;
+    bool ok = DialConfiguredEntry(text);
+    view_.StatusBar(text);
+    if (!ok) return ReportDialFailure(text, logName, logFlag);
+  }
+  return true;
+}
+
+bool HpMainBase::CollectDialUp(const std::string& logName, bool logFlag) {
+  DialledForCollect = false;
+  EnsureRas();
+  AttachMonitor();
+  if (Net.Connect == "collect" && !AlreadyConnected) {
+    DialledForCollect = true;
+    std::string text;
+    bool ok = DialConfiguredEntry(text);
+    if (!ok) return ReportDialFailure(text, logName, logFlag);
+  }
+  return true;
+}
+
+bool HpMainBase::DialConfiguredEntry(std::string& text) {
+  EnsureRas();
+  if (Ras->EntryCount < 1) {
+    ShowMessage(CP932(
+      "本ソフトの起動時にﾀﾞｲｱﾙｱｯﾌﾟﾈｯﾄﾜｰｸ接続を検索しましたが、\n"
+      "見つかりませんでした。\n"
+      "\n"
+      "ﾀﾞｲｱﾙｱｯﾌﾟﾈｯﾄﾜｰｸ接続が未登録の場合は、本ソフトを終了し、\n"
+      "これを登録して接続を確認した後、本ソフトを起動して下さい。\n"
+      "登録方法については、次を参考にしてください。\n"
+      "\n"
+      "    [ Windows98の場合のダイヤルアップネットワークの登録例 ]\n"
+      "[マイコンピュータ]の[ダイヤルアップネットワーク]フォルダを\n"
+      "ダブルクリックし、[新しい接続]を実行して必要な設定をします。\n"
+      "接続のアイコンが作成されたら、これを一度実行します。\n"
+      "ここでは自動接続にする為に「パスワードの保存」にチェックします。\n"
+      "実際に接続できることを確認したら設定は完了です。\n"
+      "\n"
+      "もし、[ダイヤルアップネットワーク]フォルダが表示されないようでしたら、\n"
+      "ＲＡＳがインストールされていませんので、これをまずインストールする\n"
+      "必要があります。\n"
+      ""));
+  }
+  if (!Net.RasEntryName.empty()) {
+    return Ras->DialWithRedial(Net.RasEntryName, Net.ReDialTimes, 1, text);
+  }
+  text = CP932("オプション画面でダイアルアップ接続の設定をして下さい");
+  return false;
+}
+
+void HpMainBase::HangUpStartupDialUp() {
+  if (DialledAtStartup && Ras && Ras->Connection != 0) Ras->HangUp();
+}
+
+void HpMainBase::CancelDial() {
+  if (Ras) Ras->CancelDial = true;
+}
+
+}  // namespace orvex

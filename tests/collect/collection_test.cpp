@@ -1,0 +1,471 @@
+// End-to-end runs of the collection against a server on 127.0.0.1 that plays
+// the operator's result pages and the maker's server, with a fixed clock.
+#include "collect/collection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/draw_file.h"
+#include "core/kv_file.h"
+#include "core/messages.h"
+#include "fake_dialup.h"
+#include "loopback_http_server.h"
+#include "result_page_fixture.h"
+#include "test_support.h"
+
+namespace orvex {
+namespace {
+
+using testing::LoopbackHttpServer;
+using testing::ServedReply;
+using testing::ServedRequest;
+
+std::string U(const std::string& cp932Text) { return cp932::ToUtf8(cp932Text); }
+
+class RecordingView : public CollectView {
+ public:
+  std::vector<std::string> status, state, button;
+  struct Pop {
+    std::string text, caption;
+    int ms;
+  };
+  std::vector<Pop> pops;
+  int pumps = 0;
+  void StatusBar(const std::string& t) override { status.push_back(U(t)); }
+  void State(const std::string& t) override { state.push_back(U(t)); }
+  void Button(const std::string& t) override { button.push_back(U(t)); }
+  void PopMessage(const std::string& t, const std::string& c, int ms, int, int) override {
+    pops.push_back({U(t), U(c), ms});
+  }
+  void Pump() override { ++pumps; }
+};
+
+class RecordingSink : public MessageSink {
+ public:
+  std::vector<std::string> shown;
+  MsgAnswer Show(const MessageRequest& r) override {
+    shown.push_back(U(r.text));
+    return r.nonInteractive;
+  }
+  void Log(const std::string&) override {}
+};
+
+// The error-log entry of the fixed clock's time.
+std::string Entry(const std::string& phase, const std::string& message,
+                  const std::string& time = "2024/03/20 21:00:00") {
+  return "\n\nStatus:\n -Time      : " + time + "\n -Phase     : " + phase +
+         "\n -Message   : " + message;
+}
+
+class CollectionTest : public ::testing::Test {
+ protected:
+  CollectionTest()
+      : clock_({2024, 3, 20, 21, 0, 0, 0}),
+        scopedClock_(clock_),
+        server_([this](const ServedRequest& q) { return Serve(q); }),
+        waiter_(clock_) {
+    SetMessageSink(&sink_);
+    TRas::ResetFirstDial();
+    // MiniLoto 1..11 (Tuesdays 2024-01-02 .. 03-12), then 12 on 03-19.
+    all5_ = testing::MakeDraws(0, 1, 2024, 1, 2, 14);
+    // Loto6 600..621 (Mondays and Thursdays 2024-01-04 .. 03-18).
+    all6_ = testing::MakeDraws(1, 600, 2024, 1, 4, 22);
+    local5_.assign(all5_.begin(), all5_.begin() + 11);
+    local6_.assign(all6_.begin(), all6_.begin() + 16);  // up to 615, Monday 02-26
+    EXPECT_TRUE(WriteDrawTable(local5_, kDrawFilePositionOffset, "L5"));
+    EXPECT_TRUE(WriteDrawTable(local6_, kDrawFilePositionOffset, "L6"));
+    for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
+      testing::WriteFileBytes(bf, std::string(100, 'b'));
+      Route(std::string("/DataOrvLoto/") + bf, std::string(100, 'b'));
+    }
+    Route("/DataOrvLoto/OL5.dat", testing::ReadFileBytes("OL5.dat"));
+    Route("/DataOrvLoto/OL6.dat", testing::ReadFileBytes("OL6.dat"));
+    WriteSetting("set.ini", "ResultsHost", server_.hostPort());
+    WriteSetting("set.ini", "MakerHost", server_.hostPort());
+    std::filesystem::create_directory("tmp");
+  }
+  ~CollectionTest() override { SetMessageSink(nullptr); }
+
+  ServedReply Serve(const ServedRequest& q) {
+    std::string path = q.target;
+    if (path.rfind("http://", 0) == 0) path = path.substr(path.find('/', 7));
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = routes_.find(path);
+    if (it != routes_.end()) return it->second;
+    ServedReply r;
+    r.status = 404;
+    r.reason = "Not Found";
+    r.body = "<html><body>not found</body></html>";
+    return r;
+  }
+  void Route(const std::string& path, const std::string& body) {
+    ServedReply r;
+    r.body = body;
+    Route(path, r);
+  }
+  void Route(const std::string& path, const ServedReply& r) {
+    std::lock_guard<std::mutex> lock(mu_);
+    routes_[path] = r;
+  }
+  void Unroute(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mu_);
+    routes_.erase(path);
+  }
+  std::vector<lottbl> Slice(const std::vector<lottbl>& v, int fromNo, int toNo) {
+    std::vector<lottbl> out;
+    for (const lottbl& d : v) {
+      if (d.drawNo >= fromNo && d.drawNo <= toNo) out.push_back(d);
+    }
+    return out;
+  }
+  // The pages of a run that finds MiniLoto 12 and Loto6 616..621.
+  void RouteNewDraws() {
+    Route("/takarakuji/loto/miniloto/index.html",
+          testing::ResultPage(testing::CurrentMonthTables(Slice(all5_, 10, 12), 0), true));
+    Route("/takarakuji/loto/backnumber/lt6-202402.html",
+          testing::ResultPage(testing::BackNumberTable(Slice(all6_, 612, 616), 1), false));
+    Route("/takarakuji/loto/loto6/index.html",
+          testing::ResultPage(testing::CurrentMonthTables(Slice(all6_, 617, 621), 1), false));
+  }
+  std::unique_ptr<HpMain> Run() {
+    auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
+    hp->Timeouts.initialMs = 3000;
+    hp->TempRoot = (tmpDir_.path() / "tmp").string();
+    hp->ExportAfterCollect = false;
+    hp->FormActivate();
+    return hp;
+  }
+  DrawTable Read(int g) {
+    DrawTable t;
+    ReadDrawTable(t, g, kDrawFilePositionOffset, DrawFileBaseName(g));
+    return t;
+  }
+  std::string ErrLog() { return U(testing::ReadFileBytes("ErrLog.txt")); }
+  // Nothing temporary is left: no "~" file in the program folder, no page folder.
+  void ExpectNoLeftovers() {
+    for (const auto& e : std::filesystem::directory_iterator(tmpDir_.path())) {
+      EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmpDir_.path() / "tmp"));
+  }
+
+  testing::TempDir tmpDir_{true};
+  FixedClock clock_;
+  ScopedClock scopedClock_;
+  RecordingSink sink_;
+  std::mutex mu_;
+  std::map<std::string, ServedReply> routes_;
+  LoopbackHttpServer server_;
+  CurlHttpClient http_;
+  RecordingView view_;
+  testing::FakeDialupBackend dialup_;
+  testing::ClockWaiter waiter_;
+  std::vector<lottbl> all5_, all6_;
+  DrawTable local5_, local6_;
+};
+
+TEST_F(CollectionTest, NewDrawsOfBothGamesAreAppendedInRequestOrder) {
+  RouteNewDraws();
+  auto hp = Run();
+  EXPECT_EQ(hp->ResultCode, 0);
+  EXPECT_EQ(hp->AddedCount, (std::array<int, 2>{1, 6}));
+  DrawTable want5 = local5_;
+  want5.push_back(all5_[11]);
+  DrawTable want6 = all6_;
+  EXPECT_EQ(Read(0), want5);
+  EXPECT_EQ(Read(1), want6);
+  const std::string d = "/DataOrvLoto/";
+  const std::string p = "/takarakuji/loto/";
+  EXPECT_EQ(server_.requestLines(),
+            (std::vector<std::string>{"HEAD " + d + "OL5.dat", "GET " + p + "miniloto/index.html",
+                                      "HEAD " + d + "OL6.dat", "GET " + p + "backnumber/lt6-202402.html",
+                                      "GET " + p + "loto6/index.html", "HEAD " + d + "bf5y.dat",
+                                      "HEAD " + d + "bf5n.dat", "HEAD " + d + "bf6y.dat",
+                                      "HEAD " + d + "bf6n.dat"}));
+  ASSERT_EQ(hp->ResultLines.size(), 3u + 8u);
+  EXPECT_EQ(U(hp->ResultLines[0]), "[Loto 5]ﾃﾞｰﾀ");
+  std::vector<std::string> line12;
+  HpMain::ListNewDraws(want5, line12, ',', 12);
+  EXPECT_EQ(hp->ResultLines[1], line12.at(0));
+  EXPECT_EQ(U(hp->ResultLines[3]), "[Loto 6]ﾃﾞｰﾀ");
+  EXPECT_EQ(hp->ResultLines[4].substr(0, 2), "6,");
+  EXPECT_EQ(U(hp->SummaryText),
+            "■ﾐﾆﾛﾄﾃﾞｰﾀを1件追加しﾌｧｲﾙに保存しました。■ﾛﾄ６ﾃﾞｰﾀを6件追加しﾌｧｲﾙに保存しました。"
+            "■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
+  ASSERT_FALSE(view_.pops.empty());
+  EXPECT_EQ(view_.pops.back().ms, 4000);
+  EXPECT_EQ(view_.button.front(), "接続．．．");
+  EXPECT_EQ(view_.button.back(), "終  了");
+  EXPECT_FALSE(std::filesystem::exists("ErrLog.txt"));
+  EXPECT_FALSE(std::filesystem::exists("surf.err"));
+  EXPECT_TRUE(sink_.shown.empty());
+  ExpectNoLeftovers();
+}
+
+TEST_F(CollectionTest, NothingNewFetchesNothingAndSaysSo) {
+  // Before 20:00 on MiniLoto's next draw day; Loto6 is up to date until Thursday.
+  clock_.Set({2024, 3, 19, 19, 59, 59, 0});
+  WriteDrawTable(all6_, kDrawFilePositionOffset, "L6");
+  Route("/DataOrvLoto/OL6.dat", testing::ReadFileBytes("OL6.dat"));
+  auto hp = Run();
+  EXPECT_EQ(hp->ResultCode, 0);
+  for (const std::string& line : server_.requestLines()) EXPECT_EQ(line.substr(0, 5), "HEAD ");
+  std::vector<std::string> lines;
+  for (const auto& l : hp->ResultLines) lines.push_back(U(l));
+  EXPECT_EQ(lines, (std::vector<std::string>{"[Loto 5]ﾃﾞｰﾀ", "追加ﾃﾞｰﾀはありません", "",
+                                             "[Loto 6]ﾃﾞｰﾀ", "追加ﾃﾞｰﾀはありません", ""}));
+  EXPECT_EQ(U(hp->SummaryText),
+            "■ﾐﾆﾛﾄ、ﾛﾄ6共に追加ﾃﾞｰﾀはありませんでした。■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
+  ASSERT_EQ(view_.pops.size(), 1u);
+  EXPECT_EQ(view_.pops[0].ms, 2000);
+  EXPECT_EQ(view_.state.back(), U(hp->SummaryText));
+}
+
+TEST_F(CollectionTest, EachFailureHasItsResultCodeAndLogEntry) {
+  const std::string lead = "Kelvoranｻｰﾊﾞ上のﾃﾞｰﾀを収集出来ませんでした。";
+  const std::string testFail = "Kelvoranｻｰﾊﾞ上のﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの取得に失敗しました。";
+  const std::string pageFail = "最新ﾃﾞｰﾀの入手に失敗しました。";
+  const std::string original5 = testing::ReadFileBytes("OL5.dat");
+  struct Row {
+    const char* name;
+    std::function<void()> setUp;
+    int code;
+    std::string log;
+  };
+  std::vector<Row> rows = {
+      {"draw file missing", [] { std::filesystem::remove("OL6.dat"); }, 1,
+       Entry("ﾌｧｲﾙｵｰﾌﾟﾝ", "ﾃﾞｰﾀﾌｧｲﾙがありません\nｲﾝｽﾄｰﾙをやり直してください")},
+      {"draw file download cut short",
+       [&] {
+         ServedReply r;
+         r.body = original5 + std::string(64, 'x');
+         r.sendBytes = static_cast<long long>(r.body.size()) - 1;
+         Route("/DataOrvLoto/OL5.dat", r);
+       },
+       -1, Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(S_OL)", lead)},
+      {"result pages missing", [] {}, -2, Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail)},
+      {"nothing answers",
+       [&] {
+         for (const auto& n : kMakerFileNames) Unroute("/DataOrvLoto/" + n);
+       },
+       -3, Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(S_BF)", testFail)},
+      {"test file cut short",
+       [&] {
+         RouteNewDraws();
+         ServedReply r;
+         r.body = std::string(150, 'n');
+         r.sendBytes = 120;
+         Route("/DataOrvLoto/bf6y.dat", r);
+       },
+       0, Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(S_BF)", testFail)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    {
+      testing::TempDir fresh(true);  // every row in a program folder of its own
+      std::filesystem::copy(tmpDir_.path(), fresh.path(),
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::remove("ErrLog.txt");
+      routes_.clear();
+      for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
+        Route(std::string("/DataOrvLoto/") + bf, std::string(100, 'b'));
+      }
+      Route("/DataOrvLoto/OL5.dat", original5);
+      Route("/DataOrvLoto/OL6.dat", testing::ReadFileBytes("OL6.dat"));
+      row.setUp();
+      view_ = RecordingView();
+      sink_.shown.clear();
+      auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
+      hp->Timeouts.initialMs = 3000;
+      hp->TempRoot = (tmpDir_.path() / "tmp").string();
+      hp->ExportAfterCollect = false;
+      hp->FormActivate();
+      EXPECT_EQ(hp->ResultCode, row.code);
+      EXPECT_EQ(U(testing::ReadFileBytes("ErrLog.txt")), row.log);
+      if (row.code == 1) {
+        EXPECT_EQ(server_.requestLines().size(), 0u);
+      }
+      if (row.code == -1) {
+        EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), original5);  // byte-identical
+        EXPECT_EQ(U(hp->SummaryText).rfind(lead, 0), 0u);
+      }
+      if (row.code == -2) {
+        ASSERT_EQ(sink_.shown.size(), 1u);
+        EXPECT_EQ(sink_.shown[0],
+                  pageFail + "\n\r\n\r収集先のWebページのフォーマットが変更されたか、\n\r"
+                             "インターネットへの接続に失敗している可能性があります。");
+        // The failed GETs are in the communication log, without their address.
+        EXPECT_NE(testing::ReadFileBytes("surf.err")
+                      .find("\n\nStatus:\n -Time      : 2024/03/20 21:00:00\n -Phase     : "
+                            "Fetching The HTML File\n -Message   : Get Failed"),
+                  std::string::npos);
+      }
+      if (row.code == 0) {
+        EXPECT_EQ(U(hp->SummaryText).rfind(testFail + "■ﾐﾆﾛﾄﾃﾞｰﾀを1件", 0), 0u);
+        EXPECT_NE(U(hp->SummaryText).find("■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。"),
+                  std::string::npos);
+        ASSERT_GE(view_.pops.size(), 2u);
+        EXPECT_EQ(view_.pops[0].caption, "ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙ取得");
+        EXPECT_EQ(view_.pops[0].ms, 3000);
+        EXPECT_EQ(testing::ReadFileBytes("bf6y.dat"), std::string(100, 'b'));
+      }
+      for (const auto& e : std::filesystem::directory_iterator(fresh.path())) {
+        EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+      }
+      server_.clearRequests();
+    }
+  }
+}
+
+TEST_F(CollectionTest, DownloadedDrawFilesAreCheckedBeforeTheyReplaceTheLocalOne) {
+  clock_.Set({2024, 3, 19, 19, 0, 0, 0});  // no result page due
+  WriteDrawTable(all6_, kDrawFilePositionOffset, "L6");
+  Route("/DataOrvLoto/OL6.dat", testing::ReadFileBytes("OL6.dat"));
+  DrawTable fewer(local5_.begin(), local5_.begin() + 8);
+  WriteDrawTable(fewer, kDrawFilePositionOffset, "L5");
+  const std::string local = testing::ReadFileBytes("OL5.dat");
+
+  DrawTable bad = local5_;
+  bad[9].bonus = bad[9].numbers[0];
+  DrawTable backwards = local5_;
+  std::swap(backwards[9], backwards[10]);
+  struct Case {
+    const char* name;
+    std::string served;
+    bool accepted;
+  };
+  std::vector<Case> cases = {
+      {"a draw with its bonus among the numbers", EncodeDrawFile(bad, kDrawFilePositionOffset), false},
+      {"draws out of order", EncodeDrawFile(backwards, kDrawFilePositionOffset), false},
+      {"a stray byte", EncodeDrawFile(local5_, kDrawFilePositionOffset) + "x", false},
+      {"a count that disagrees with the size",
+       EncodeDrawFile(DrawTable(local5_.begin(), local5_.begin() + 9), kDrawFilePositionOffset) +
+           std::string(128, 'z'),
+       false},
+      {"three more draws", EncodeDrawFile(local5_, kDrawFilePositionOffset), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Route("/DataOrvLoto/OL5.dat", c.served);
+    auto hp = Run();
+    if (!c.accepted) {
+      EXPECT_EQ(hp->ResultCode, -1);
+      EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), local);
+      continue;
+    }
+    EXPECT_EQ(hp->ResultCode, 0);
+    EXPECT_EQ(Read(0), local5_);
+    EXPECT_EQ(hp->AddedCount[0], 3);
+    EXPECT_EQ(U(hp->SummaryText).rfind("■ﾐﾆﾛﾄﾃﾞｰﾀを3件追加しﾌｧｲﾙに保存しました。■ﾊﾞｯｸ", 0), 0u);
+    EXPECT_EQ(U(hp->ResultLines[1]), "");  // the listing starts above the downloaded draws
+  }
+  ExpectNoLeftovers();
+}
+
+TEST_F(CollectionTest, OnlyConsecutiveValidDrawsAreMerged) {
+  std::vector<lottbl> gap = {all5_[10], all5_[11], all5_[13]};  // 11, 12, then 14
+  Route("/takarakuji/loto/miniloto/index.html",
+        testing::ResultPage(testing::CurrentMonthTables(gap, 0), true));
+  Route("/takarakuji/loto/backnumber/lt6-202402.html",
+        testing::ResultPage(testing::BackNumberTable(Slice(all6_, 612, 616), 1), false));
+  std::vector<lottbl> broken = Slice(all6_, 617, 621);
+  broken[1].numbers[1] = broken[1].numbers[0];  // 618 repeats a number
+  Route("/takarakuji/loto/loto6/index.html",
+        testing::ResultPage(testing::CurrentMonthTables(broken, 1), false));
+  auto hp = Run();
+  EXPECT_EQ(hp->ResultCode, -2);
+  EXPECT_EQ(Read(0).size(), 12u);
+  EXPECT_EQ(Read(0).back().drawNo, 12);
+  EXPECT_EQ(Read(1).back().drawNo, 617);
+  EXPECT_EQ(hp->AddedCount, (std::array<int, 2>{1, 2}));
+  EXPECT_EQ(ErrLog(),
+            Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "ﾛﾄ5の第13回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。") +
+                Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "ﾛﾄ6の第618回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。") +
+                Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "最新ﾃﾞｰﾀの入手に失敗しました。"));
+}
+
+TEST_F(CollectionTest, MonthListsFollowTheNextDrawAndTheClock) {
+  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
+  hp->Timeouts.initialMs = 3000;
+  hp->TempRoot = (tmpDir_.path() / "tmp").string();
+  hp->PageBaseUrl = server_.base() + "/takarakuji/loto/";
+  const std::string p = "GET /takarakuji/loto/";
+  struct Case {
+    const char* name;
+    int game;
+    lottbl last;
+    LocalDateTime now;
+    std::vector<std::string> requests;
+  };
+  std::vector<Case> cases = {
+      {"before 20:00 of the draw day", 0, testing::MakeDraw(0, 11, 2024, 3, 12), {2024, 3, 19, 19, 59, 59, 0}, {}},
+      {"at 20:00:00", 0, testing::MakeDraw(0, 11, 2024, 3, 12), {2024, 3, 19, 20, 0, 0, 0},
+       {p + "miniloto/index.html"}},
+      {"never before March 2013", 0, testing::MakeDraw(0, 700, 2013, 2, 5), {2013, 4, 10, 12, 0, 0, 0},
+       {p + "backnumber/loto-201303.html", p + "miniloto/index.html"}},
+      {"December to January", 1, testing::MakeDraw(1, 1850, 2023, 12, 25), {2024, 1, 5, 21, 0, 0, 0},
+       {p + "backnumber/lt6-202312.html", p + "loto6/index.html"}},
+      {"an empty table lists from March 2013", 1, lottbl{}, {2013, 5, 1, 12, 0, 0, 0},
+       {p + "backnumber/lt6-201303.html", p + "backnumber/lt6-201304.html", p + "loto6/index.html"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.clearRequests();
+    clock_.Set(c.now);
+    hp->LastDraw[c.game] = c.last;
+    bool ok = hp->CollectResultPages(c.game);
+    EXPECT_EQ(ok, c.requests.empty());  // not due counts as success; 404 pages do not
+    EXPECT_EQ(server_.requestLines(), c.requests);
+  }
+  EXPECT_TRUE(sink_.shown.empty());  // no date error for the empty table
+}
+
+TEST_F(CollectionTest, ProxyGetsAbsoluteFormsAndTheEventLoopRunsDuringASlowReply) {
+  WriteSetting("set.ini", "ResultsHost", "results.example");
+  WriteSetting("set.ini", "MakerHost", "");
+  WriteSetting("set.ini", "Proxy", "127.0.0.1");
+  WriteSetting("set.ini", "ProxyPort", std::to_string(server_.port()));
+  clock_.Set({2024, 3, 19, 21, 0, 0, 0});
+  WriteDrawTable(all6_, kDrawFilePositionOffset, "L6");
+  ServedReply slow;
+  slow.body = testing::ResultPage(testing::CurrentMonthTables(Slice(all5_, 11, 12), 0), false);
+  slow.delayMs = 300;
+  Route("/takarakuji/loto/miniloto/index.html", slow);
+  auto hp = Run();
+  EXPECT_EQ(server_.requestLines(),
+            (std::vector<std::string>{"GET http://results.example/takarakuji/loto/miniloto/index.html"}));
+  EXPECT_EQ(hp->ResultCode, 0);
+  EXPECT_EQ(Read(0).back().drawNo, 12);
+  EXPECT_GE(view_.pumps, 5);
+}
+
+TEST_F(CollectionTest, DialsForTheCollectionAndHangsUpAfterwards) {
+  WriteSetting("set.ini", "Connect", "collect");
+  WriteSetting("set.ini", "RasEntryName", "MyISP");
+  clock_.Set({2024, 3, 19, 19, 0, 0, 0});  // nothing due
+  WriteDrawTable(all6_, kDrawFilePositionOffset, "L6");
+  auto hp = Run();
+  EXPECT_EQ(dialup_.dialed, (std::vector<std::string>{"MyISP"}));
+  EXPECT_EQ(dialup_.hungUp, (std::vector<std::uint64_t>{101}));
+  EXPECT_TRUE(sink_.shown.empty());
+
+  // No entries: the failure is logged, a message says the run goes on.
+  dialup_.entries.clear();
+  dialup_.dialed.clear();
+  hp = Run();
+  EXPECT_TRUE(dialup_.dialed.empty());
+  // The clock moved on by the first run's 2-second dial pause.
+  EXPECT_EQ(ErrLog(), Entry("ﾀﾞｲｱﾙｱｯﾌﾟ接続", "RAS ENTRYNAME NOT FOUND", "2024/03/19 19:00:02"));
+  ASSERT_EQ(sink_.shown.size(), 2u);
+  EXPECT_EQ(sink_.shown[1], "ダイアルアップ接続に失敗しましたが、LAN経由での接続を試みます。");
+  EXPECT_EQ(hp->ResultCode, 0);
+}
+
+}  // namespace
+}  // namespace orvex

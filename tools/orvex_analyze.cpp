@@ -5,6 +5,7 @@
 //
 //   orvex_analyze [--folder DIR] [--game 5|6] [--method B|FFM] [--divine]
 //                 [--stake 0..3] [--rows N] [--draws N] [--ascending] [--rerun]
+//                 [--formula 1..3] [--build]
 //
 //   --folder     program folder holding OL5.dat / OL6.dat (default: the working one)
 //   --game       5 MiniLoto (default), 6 Loto6
@@ -15,6 +16,14 @@
 //   --draws      use only the first N draws of the history
 //   --ascending  sort the results by draw number ascending (default descending)
 //   --rerun      run a second time (shows the kept analysis without a new fit)
+//   --formula    [FFM]: the formula shown, No.1 (default) to No.3; the other two
+//                are listed too (a formula choice needs no new fit)
+//   --build      only build or extend the back/forward-test store of the game
+//                and almanac choice (bf5n.dat, bf6y.dat, ...) in the folder, and
+//                print its three best records
+//
+// [FFM] runs as the batch run does: a missing or unreadable store is built
+// without the question, pop-ups are logged.
 //
 // Texts are printed in UTF-8; messages of the run go to standard error.
 #include <chrono>
@@ -30,6 +39,8 @@
 #include "engine/analysis_host.h"
 #include "engine/analysis_run.h"
 #include "engine/factor_screen.h"
+#include "engine/factor_tables.h"
+#include "engine/ffm_method.h"
 #include "engine/results.h"
 #include "engine/ticket_eval.h"
 
@@ -41,7 +52,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: orvex_analyze [--folder DIR] [--game 5|6] [--method B|FFM] [--divine]\n"
-               "                     [--stake 0..3] [--rows N] [--draws N] [--ascending] [--rerun]\n");
+               "                     [--stake 0..3] [--rows N] [--draws N] [--ascending] [--rerun]\n"
+               "                     [--formula 1..3] [--build]\n");
   return 2;
 }
 
@@ -58,13 +70,19 @@ const char* StatusName(AnalysisRunStatus s) {
 
 std::string U(const std::string& cp932Text) { return cp932::ToUtf8(cp932Text); }
 
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string folder = ".";
   int game = 0;
-  bool ffm = false, divine = false, ascending = false, rerun = false;
-  int stake = 0, shownRows = 10, draws = -1;
+  bool ffm = false, divine = false, ascending = false, rerun = false, build = false;
+  int stake = 0, shownRows = 10, draws = -1, formula = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -83,9 +101,11 @@ int main(int argc, char** argv) {
     else if (a == "--draws") draws = std::atoi(next().c_str());
     else if (a == "--ascending") ascending = true;
     else if (a == "--rerun") rerun = true;
+    else if (a == "--formula") formula = std::atoi(next().c_str());
+    else if (a == "--build") build = ffm = true;
     else return Usage();
   }
-  if (stake < 0 || stake > 3) return Usage();
+  if (stake < 0 || stake > 3 || formula < 1 || formula > 3) return Usage();
 
   std::error_code ec;
   fs::current_path(folder, ec);
@@ -119,6 +139,8 @@ int main(int argc, char** argv) {
   ctx.inputs.divine = divine;
   ctx.inputs.stakeIndex = stake;
   ctx.window.SortAscending = ascending;
+  ctx.state.FormulaNo = formula - 1;
+  ctx.inputs.batchMode = ffm;
   for (int g = 0; g < kGameCount; ++g) {
     ctx.state.DrawHistory[g] = host.tables[g];
     if (!host.tables[g].empty()) {
@@ -127,6 +149,34 @@ int main(int argc, char** argv) {
     }
   }
   BuildFactorScreen(ctx, game);
+
+  if (build) {
+    // What the [FFM] step does with the store, on the usable draws.
+    ctx.state.DrawHistory[game] = host.tables[game];
+    ComputeFactorTables(ctx);
+    DropIncompleteRows(ctx);
+    BfStore store;
+    std::string name;
+    BfRanking ranking;
+    const auto start = std::chrono::steady_clock::now();
+    const int result = LoadUpdateBfFile(ctx, store, name, ranking);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: result %d (%s), %zu records, usable draws %zu, %.0f ms\n", name.c_str(), result,
+                result == kBfWriteFailed ? "write failed"
+                : result == kBfReadFailed ? "read failed"
+                : result == kBfCancelled  ? "cancelled"
+                : result == 0             ? "up to date"
+                                          : "records added",
+                store.size(), ctx.state.FactorTable[game].size(), ms);
+    for (int k = 0; k < kBfRankCount && !store.empty(); ++k) {
+      const bftest& rec = store[ranking.indices[1][k]];
+      std::printf("  No.%d: record %d, last draw %d, BF score %.0f, forward %.0f yen, back %.0f yen\n",
+                  k + 1, ranking.indices[1][k], rec.lastDrawNo, ranking.scores[1][k],
+                  rec.forwardBalance, rec.backBalance);
+    }
+    return result < 0 ? 1 : 0;
+  }
 
   AnalysisRunResult r;
   for (int pass = 0; pass < (rerun ? 2 : 1); ++pass) {
@@ -145,6 +195,19 @@ int main(int argc, char** argv) {
   std::printf("draws: %zu, usable: %zu, factors: %zu\n", host.tables[g].size(),
               s.FactorTable[g].size(), s.FactorHeadings[g].size());
   if (r.status != AnalysisRunStatus::Shown) return 1;
+  if (ffm) {
+    // The three formulas, each shown without a new fit.
+    for (int k = 0; k < kFfmFormulaCount; ++k) {
+      ctx.state.FormulaNo = k;
+      const AnalysisRunResult other = RunAnalysis(ctx);
+      std::printf("No.%d: last draw %d, %s, balance %.0f yen, %s\n", k + 1, s.FfmLastDraw[g][k],
+                  other.fitted ? "fitted" : "no new fit", other.resultValue,
+                  OneLine(U(ctx.window.ForecastText)).c_str());
+    }
+    ctx.state.FormulaNo = formula - 1;
+    r = RunAnalysis(ctx);
+    std::printf("shown: No.%d\n", formula);
+  }
 
   std::printf("\n%s\n%s\n\n", U(ctx.window.ForecastTitle).c_str(), U(ctx.window.ForecastText).c_str());
   std::printf("balance: %s (%.0f yen)\n", U(ResultBalanceCell(r.resultValue)).c_str(), r.resultValue);

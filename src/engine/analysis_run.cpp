@@ -8,6 +8,7 @@
 #include "core/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/factor_tables.h"
+#include "engine/ffm_method.h"
 #include "engine/regression_core.h"
 #include "engine/results.h"
 
@@ -130,7 +131,10 @@ AnalysisRunResult RunAnalysis(AnalysisContext& ctx, const FfmFormulaStep& ffmSte
           s.FfmFactorIds[g][k].clear();
           s.FfmPicks[g][k].clear();
         }
-        if (ffmStep) ffmStep(ctx);
+        if (ffmStep)
+          ffmStep(ctx);
+        else
+          SelectOptimalFormulas(ctx);
         if (s.FfmPicks[g][formulaNo].empty()) {
           s.Picks[g].clear();
           s.FormulaFactorIds[g].clear();

@@ -34,8 +34,8 @@ struct AnalysisRunResult {
 };
 
 // The run button's handler (sbOrvex3Click) for the shown game. ffmStep is the
-// [FFM] formula step; without one an [FFM] run ends as when no store could
-// be provided. A second start while a run of the same context is in progress
+// [FFM] formula step; without one it is SelectOptimalFormulas (the
+// back/forward-test store of ffm_method.h). A second start while a run of the same context is in progress
 // (a click served while the regression hands the message queue to the
 // window) is refused.
 AnalysisRunResult RunAnalysis(AnalysisContext& ctx, const FfmFormulaStep& ffmStep = {});

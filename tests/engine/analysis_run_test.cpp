@@ -223,7 +223,7 @@ FfmFormulaStep FakeFfm(int lastDraw) {
 
 TEST(AnalysisRun, FfmWithoutFormulasHoldsNothing) {
   RunFixture f(0, 60, true);
-  EXPECT_EQ(RunAnalysis(f.ctx).status, AnalysisRunStatus::NoFfmStore);
+  EXPECT_EQ(RunAnalysis(f.ctx, [](AnalysisContext&) {}).status, AnalysisRunStatus::NoFfmStore);
   EXPECT_TRUE(f.ctx.state.Picks[0].empty());
   auto failing = [](AnalysisContext& ctx) {
     ctx.state.Picks[ctx.Game()] = {{1, 2}};

@@ -10,9 +10,12 @@
 #include <set>
 
 #include "core/cp932.h"
+#include "core/draw_file.h"
 #include "core/lottery.h"
 #include "core/messages.h"
+#include "engine/analysis_run.h"
 #include "engine/bf_test.h"
+#include "engine/factor_catalogue.h"
 #include "recording_host.h"
 #include "test_support.h"
 
@@ -597,6 +600,87 @@ TEST(FfmWindow, RegressionFailureIsReportedOncePerBuild) {
   EXPECT_EQ(sink.Count("重回帰分析でバックテスト中: ミニロト の【第"), 3);
   EXPECT_TRUE(f.host.messages.empty());
   EXPECT_TRUE(f.host.popups.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The [FFM] branch of the analysis run on the first draws of the shipped
+// MiniLoto history (the first 17 have incomplete factor rows).
+
+const std::array<DrawTable, 2>& ShippedTables() {
+  static const std::array<DrawTable, 2> tables = [] {
+    std::array<DrawTable, 2> t;
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(ORVEX_SOURCE_DIR) / "data");
+    for (int g = 0; g < 2; ++g) ReadDrawTable(t[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
+    std::filesystem::current_path(here);
+    return t;
+  }();
+  return tables;
+}
+
+struct RunFixture {
+  ClosingHost host;
+  AnalysisContext ctx;
+  explicit RunFixture(int draws) {
+    host.tables = ShippedTables();
+    host.tables[0].resize(draws);
+    ctx.host = &host;
+    ctx.inputs.game = 0;
+    ctx.inputs.ffm = true;
+    ctx.inputs.batchMode = true;
+    for (int g = 0; g < 2; ++g) {
+      ctx.state.DrawHistory[g] = host.tables[g];
+      const lottbl& last = host.tables[g].back();
+      ctx.state.NextDraw[g] = MakeNextDrawRecord(last, DrawWeekdays(g, last.drawNo));
+    }
+    ctx.state.FactorWindows = FactorWindowsOfGame(0);
+    BuildFactorCatalogue(ctx);
+  }
+};
+
+TEST(FfmRun, RealHistoryPrefixFormulaChoiceAndExtension) {
+  testing::TempDir dir(true);
+  MulRegErrorSuppressed = false;
+  RunFixture f(48);  // 31 usable draws: two windows
+  f.ctx.inputs.testTag = "tag.txt";
+  const AnalysisRunResult r = RunAnalysis(f.ctx);
+  ASSERT_EQ(r.status, AnalysisRunStatus::Shown);
+  EXPECT_TRUE(r.fitted);
+  const auto& s = f.ctx.state;
+  ASSERT_EQ(s.FactorTable[0].size(), 31u);
+  EXPECT_EQ(ReadFileBytes(dir.file("bf5n.dat")).size(), 4 + 2 * kBfRecordSize);
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(s.FfmPicks[0][k].size(), 32u);
+  EXPECT_EQ(s.Picks[0], s.FfmPicks[0][0]);
+  EXPECT_EQ(s.FormulaFactorIds[0], s.FfmFactorIds[0][0]);
+  EXPECT_EQ(f.ctx.inputs.stakeIndex, 0);  // set by the back tests
+  EXPECT_TRUE(std::filesystem::exists(dir.file("tag.txt")));
+  // Both records have scored nothing yet (equal scores keep store order), so
+  // No.3 falls back to the first record.
+  EXPECT_EQ(s.FfmLastDraw[0], (std::array<int, 3>{47, 48, 47}));
+
+  // Formula No.2: no new fit, its picks and texts.
+  f.ctx.state.FormulaNo = 1;
+  const AnalysisRunResult second = RunAnalysis(f.ctx);
+  ASSERT_EQ(second.status, AnalysisRunStatus::Shown);
+  EXPECT_FALSE(second.fitted);
+  EXPECT_EQ(s.Picks[0], s.FfmPicks[0][1]);
+  EXPECT_EQ(ToUtf8(f.host.Text(WindowText::Msg2)).rfind("↓第48回(", 0), 0u);
+  EXPECT_EQ(second.resultValue, 0.0);  // the newest window has no forward test
+
+  // One more draw extends the store; the file equals one built at once.
+  RunFixture more(49);
+  ASSERT_EQ(RunAnalysis(more.ctx).status, AnalysisRunStatus::Shown);
+  const std::string extended = ReadFileBytes(dir.file("bf5n.dat"));
+  EXPECT_EQ(extended.size(), 4 + 3 * kBfRecordSize);
+  std::filesystem::remove(dir.file("bf5n.dat"));
+  RunFixture atOnce(49);
+  ASSERT_EQ(RunAnalysis(atOnce.ctx).status, AnalysisRunStatus::Shown);
+  EXPECT_EQ(ReadFileBytes(dir.file("bf5n.dat")), extended);
+  // The run's tables are the usable draws, untouched by the windows.
+  EXPECT_EQ(atOnce.ctx.state.DrawHistory[0].size(), 32u);
+  EXPECT_EQ(atOnce.ctx.state.DrawHistory[0].back().drawNo, 49);
+  EXPECT_EQ(atOnce.ctx.state.FactorTable[0], more.ctx.state.FactorTable[0]);
+  MulRegErrorSuppressed = false;
 }
 
 }  // namespace

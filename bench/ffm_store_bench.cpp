@@ -1,0 +1,124 @@
+// Time of the [FFM] back/forward-test store on the first 200 draws of the
+// installation's Loto6 history (data/OL6.dat), calendar factors off, in a
+// temporary folder:
+//   - one added window: the usual extension after one new draw: the store of
+//     the windows up to draw 199 is read, every record forward-tested on the
+//     new draw, the new window fitted and back-tested, the store ranked and
+//     rewritten (the stored records are copies of one fitted record: their
+//     forward tests cost the same as real ones);
+//   - whole store: every window from the 30th usable draw on, built from
+//     scratch and written.
+// Both use the fit of FitHistoryWindow as it stands (the exact reference
+// unless a faster one replaced it).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/draw_file.h"
+#include "core/lottery.h"
+#include "engine/analysis_host.h"
+#include "engine/factor_screen.h"
+#include "engine/factor_tables.h"
+#include "engine/ffm_method.h"
+
+namespace {
+
+using namespace orvex;
+namespace fs = std::filesystem;
+
+constexpr int kDraws = 200;
+
+struct Setup {
+  QuietAnalysisHost host;
+  AnalysisContext ctx;
+  fs::path folder, here;
+  Setup() {
+    const fs::path data = fs::path(ORVEX_SOURCE_DIR) / "data";
+    here = fs::current_path();
+    fs::current_path(data);
+    for (int g = 0; g < kGameCount; ++g)
+      ReadDrawTable(host.tables[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
+    std::string tmpl = (fs::temp_directory_path() / "orvex-ffm-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    folder = tmpl;
+    fs::current_path(folder);
+    host.tables[1].resize(kDraws);
+    ctx.host = &host;
+    ctx.inputs.game = 1;
+    ctx.inputs.ffm = true;
+    ctx.inputs.batchMode = true;
+    for (int g = 0; g < kGameCount; ++g) {
+      ctx.state.DrawHistory[g] = host.tables[g];
+      const lottbl& last = host.tables[g].back();
+      ctx.state.NextDraw[g] = MakeNextDrawRecord(last, DrawWeekdays(g, last.drawNo));
+    }
+    BuildFactorScreen(ctx, 1);
+    ctx.state.DrawHistory[1] = host.tables[1];
+    ComputeFactorTables(ctx);
+    DropIncompleteRows(ctx);
+  }
+  ~Setup() {
+    std::error_code ec;
+    fs::current_path(here, ec);
+    fs::remove_all(folder, ec);
+  }
+  int Rows() const { return static_cast<int>(ctx.state.FactorTable[1].size()); }
+  std::string Name() const { return BfFileName(1, false); }
+};
+
+void BM_FfmOneAddedWindow(benchmark::State& state) {
+  Setup s;
+  const int rows = s.Rows();
+  // The store as it stood before the newest draw.
+  bftest fitted;
+  if (!BackTestWindow(s.ctx, static_cast<std::size_t>(rows - 1), fitted)) {
+    state.SkipWithError("window failed");
+    return;
+  }
+  BfStore before;
+  for (int r = s.ctx.state.MinRows - 1; r < rows - 1; ++r) {
+    bftest rec = fitted;
+    rec.lastDrawNo = s.ctx.state.DrawHistory[1][r].drawNo;
+    before.push_back(rec);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!WriteBfStoreFile(s.Name(), 0, "", before)) state.SkipWithError("cannot write");
+    state.ResumeTiming();
+    BfStore store;
+    std::string name;
+    BfRanking ranking;
+    if (LoadUpdateBfFile(s.ctx, store, name, ranking) != 1) state.SkipWithError("not one window");
+    benchmark::DoNotOptimize(store.data());
+  }
+  state.counters["stored_records"] = static_cast<double>(before.size());
+  state.counters["window_rows"] = rows;
+  state.counters["factors"] = static_cast<double>(s.ctx.state.FactorTable[1][0].size());
+}
+BENCHMARK(BM_FfmOneAddedWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_FfmWholeStore(benchmark::State& state) {
+  Setup s;
+  const int rows = s.Rows();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::error_code ec;
+    fs::remove(s.Name(), ec);
+    state.ResumeTiming();
+    BfStore store;
+    std::string name;
+    BfRanking ranking;
+    if (LoadUpdateBfFile(s.ctx, store, name, ranking) != rows - s.ctx.state.MinRows + 1)
+      state.SkipWithError("not every window");
+    benchmark::DoNotOptimize(store.data());
+  }
+  state.counters["windows"] = rows - s.ctx.state.MinRows + 1;
+}
+BENCHMARK(BM_FfmWholeStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

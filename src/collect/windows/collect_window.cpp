@@ -1,0 +1,107 @@
+#include "collect/windows/collect_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/cp932.h"
+#include "core/windows/msg_pop.h"
+#include "platform/qt/qt_text.h"
+
+namespace orvex {
+
+void QtDialWaiter::Wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+CollectWindow::CollectWindow(HttpClient& http, DialupBackend& dialup, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), hp_(http, *this, dialup, waiter_) {
+  setWindowTitle(ToQ(CP932("データ収集")));
+  setModal(true);
+  bbView = new QPushButton(this);
+  bbView->setGeometry(0, 0, 200, 40);
+  bbView->setFocusPolicy(Qt::NoFocus);
+  setFixedSize(bbView->size());
+}
+
+CollectWindow::~CollectWindow() {
+  if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void CollectWindow::StatusBar(const std::string& text) {
+  if (statusSink_) statusSink_(text);
+}
+
+void CollectWindow::Button(const std::string& text) {
+  bbView->setText(ToQ(text));
+  bbView->repaint();
+}
+
+void CollectWindow::PopMessage(const std::string& text, const std::string& caption,
+                               int showTimeMs, int fontSize, int margin) {
+  TMsgPopForm pop(this);
+  pop.Msg = text;
+  pop.ShowTimeMs = showTimeMs;
+  if (fontSize > 0) pop.FontSize = fontSize;
+  pop.Margin = margin;
+  pop.MsgAlignment = caption.empty() ? TextAlignment::Center : TextAlignment::Left;
+  if (!caption.empty()) pop.SetCaption(caption);
+  pop.exec();
+}
+
+void CollectWindow::Pump() { QCoreApplication::processEvents(); }
+
+bool CollectWindow::ShiftHeld() {
+  return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+
+void CollectWindow::BusyCursor(bool on) {
+  if (on && !busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!on && busy_) QApplication::restoreOverrideCursor();
+  busy_ = on;
+}
+
+void CollectWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (activated_) return;
+  activated_ = true;  // once per showing
+  QTimer::singleShot(0, this, [this] { RunCollection(); });
+}
+
+void CollectWindow::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  activated_ = false;
+}
+
+void CollectWindow::RunCollection() {
+  running_ = true;
+  hp_.FormActivate();
+  running_ = false;
+  BusyCursor(false);
+  hp_.FormClose();
+  QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
+}
+
+void CollectWindow::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    hp_.CancelDial();  // a dial in progress stops; the run then ends by itself
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void CollectWindow::reject() {
+  if (running_) {
+    hp_.CancelDial();
+    return;
+  }
+  QDialog::reject();
+}
+
+}  // namespace orvex

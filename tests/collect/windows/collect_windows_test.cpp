@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "collect/windows/collect_window.h"
+#include "collect/windows/net_option_dialog.h"
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/draw_file.h"
+#include "core/kv_file.h"
+#include "core/messages.h"
+#include "collect/fake_dialup.h"
+#include "collect/result_page_fixture.h"
+#include "loopback_http_server.h"
+#include "platform/qt/radio_group.h"
+#include "platform/qt/qt_text.h"
+#include "test_support.h"
+
+namespace orvex {
+namespace {
+
+class QtApp : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "collect_windows_tests";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+  }
+};
+const auto* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+
+class RecordingSink : public MessageSink {
+ public:
+  std::vector<std::string> shown;
+  MsgAnswer Show(const MessageRequest& r) override {
+    shown.push_back(cp932::ToUtf8(r.text));
+    return r.nonInteractive;
+  }
+  void Log(const std::string&) override {}
+};
+
+std::string Stored(const std::string& key) {
+  std::string v;
+  ReadSetting("set.ini", key, v);
+  return v;
+}
+
+TEST(NetOptionDialog, FillsFromTheFileAndRefusesABadPort) {
+  testing::TempDir dir(true);
+  RecordingSink sink;
+  SetMessageSink(&sink);
+  WriteSetting("set.ini", "ProxyPort", "8080");
+  testing::FakeDialupBackend dialup;
+  dialup.entries = {"Zeta", "Alpha"};
+  NetOptionDialog dialog(dialup, nullptr);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.rgErrRetry->ItemIndex(), 1);  // the 1 retry in effect
+  EXPECT_EQ(dialog.rgAccess->ItemIndex(), 1);
+  EXPECT_EQ(dialog.edProxyPort->text(), "8080");
+  EXPECT_EQ(dialog.cbRas->count(), 2);
+  EXPECT_EQ(dialog.cbRas->itemText(0), "Alpha");
+  dialog.edProxyPort->setText("70000");
+  dialog.bbOk->click();
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_EQ(sink.shown.size(), 1u);
+  EXPECT_EQ(Stored("ProxyPort"), "8080");
+  dialog.edProxyPort->setText("3128");
+  dialog.cbRas->setCurrentIndex(1);
+  dialog.bbOk->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(Stored("ProxyPort"), "3128");
+  EXPECT_EQ(Stored("ErrRetry"), "1");
+  EXPECT_EQ(Stored("RasEntryName"), "Zeta");
+  SetMessageSink(nullptr);
+}
+
+TEST(CollectWindow, RunsTheCollectionWhenShownAndClosesItself) {
+  testing::TempDir dir(true);
+  FixedClock clock({2024, 3, 19, 21, 0, 0, 0});
+  ScopedClock scoped(clock);
+  auto all5 = testing::MakeDraws(0, 1, 2024, 1, 2, 12);  // up to 12 on 03-19
+  auto all6 = testing::MakeDraws(1, 600, 2024, 1, 4, 22);
+  WriteDrawTable(DrawTable(all5.begin(), all5.end() - 1), kDrawFilePositionOffset, "L5");
+  WriteDrawTable(all6, kDrawFilePositionOffset, "L6");
+  const std::string page = testing::ResultPage(testing::CurrentMonthTables({all5[10], all5[11]}, 0), true);
+  testing::LoopbackHttpServer server([&](const testing::ServedRequest& q) {
+    testing::ServedReply r;
+    if (q.target == "/takarakuji/loto/miniloto/index.html") r.body = page;
+    else r.status = 404;
+    return r;
+  });
+  WriteSetting("set.ini", "ResultsHost", server.hostPort());
+  CurlHttpClient http;
+  testing::FakeDialupBackend dialup;
+  CollectWindow window(http, dialup, nullptr);
+  window.Collection().ExportAfterCollect = false;
+  std::vector<std::string> status;
+  window.SetStatusSink([&](const std::string& t) { status.push_back(cp932::ToUtf8(t)); });
+  EXPECT_EQ(window.exec(), QDialog::Accepted);
+  EXPECT_EQ(window.Collection().ResultCode, 0);
+  EXPECT_EQ(window.Collection().AddedCount[0], 1);
+  EXPECT_EQ(cp932::ToUtf8(FromQ(window.bbView->text())), "終  了");
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.back().rfind("■ﾐﾆﾛﾄﾃﾞｰﾀを1件追加", 0), 0u);
+}
+
+}  // namespace
+}  // namespace orvex

@@ -3,11 +3,12 @@
 // fit set per window: rows 0 .. n-1 fitted, row n is the upcoming draw).
 //
 //   build/tools/mulreg_agree [--data DIR] [--game 5|6] [--windows W]
-//                            [--kmax K] [--threads T]
+//                            [--kmax K] [--threads T] [--divine] [--simple]
 //
 // Defaults: data, both games, 50 windows (the last 50 of the history), kmax
-// 20, one thread per core. The factor table is the history-like table of
-// tests/engine/regression_samples.h (225 factors for Loto6, 165 for MiniLoto).
+// 20, one thread per core. The factor and hit tables are the program's own
+// (calendar factors off; on with --divine); --simple takes the history-like
+// table of tests/engine/regression_samples.h instead.
 // Windows run in parallel; every window is fitted on one thread by the exact
 // regression, by the fast path, and once more by the fast path with all
 // windows on a single thread (for the one-core time).
@@ -45,6 +46,8 @@ struct Options {
   int windows = 50;
   int kmax = 20;
   int threads = fastreg::DefaultThreads();
+  bool divine = false;
+  bool simple = false;
 };
 
 struct Model {
@@ -128,13 +131,21 @@ int Run(const Options& o, int game) {
     std::fprintf(stderr, "%s: too few draws (%zu)\n", path.c_str(), draws.size());
     return 1;
   }
-  const samples::Tables t = samples::HistoryTables(draws, game, 30, static_cast<int>(draws.size()));
+  const samples::Tables t =
+      o.simple ? samples::HistoryTables(draws, game, 30, static_cast<int>(draws.size()))
+               : samples::ProgramTables(draws, game, o.divine);
+  if (t.x.size() < 100 || t.x[0].empty()) {
+    std::fprintf(stderr, "%s: no usable factor table\n", path.c_str());
+    return 1;
+  }
   const int rows = static_cast<int>(t.x.size());
   const int windows = std::min(o.windows, rows - 60);
   // Window w fits rows 0 .. n-1 with n = rows - windows + w; row n is upcoming.
   auto rowsOf = [&](int w) { return rows - windows + w; };
-  std::printf("game %s: %zu draws, table %d x %zu, %d windows (n = %d .. %d), kmax %d\n",
-              game == 0 ? "MiniLoto" : "Loto6", draws.size(), rows, t.x[0].size(), windows,
+  std::printf("game %s (%s): %zu draws, table %d x %zu, %d windows (n = %d .. %d), kmax %d\n",
+              game == 0 ? "MiniLoto" : "Loto6",
+              o.simple ? "simple table" : (o.divine ? "factors, calendar on" : "factors, calendar off"),
+              draws.size(), rows, t.x[0].size(), windows,
               rowsOf(0), rowsOf(windows - 1), o.kmax);
 
   std::vector<std::vector<Model>> exact(windows), fast(windows);
@@ -196,6 +207,8 @@ int Run(const Options& o, int game) {
     sum.fastCandidates += c.fastCandidates;
     sum.exactCandidates += c.exactCandidates;
     sum.exactSteps += c.exactSteps;
+    sum.exactNearSingular += c.exactNearSingular;
+    sum.exactAfterCollinear += c.exactAfterCollinear;
   }
   std::printf("  fits %ld, same factors in the same order %ld (%.3f%%)\n", fits, agree,
               100.0 * agree / std::max(1L, fits));
@@ -209,6 +222,12 @@ int Run(const Options& o, int game) {
               100.0 * sum.exactCandidates /
                   std::max<double>(1.0, sum.fastCandidates + sum.exactCandidates),
               static_cast<long long>(sum.exactSteps));
+  std::printf("  of the exact fits: near a singular matrix %lld, after a collinear factor entered "
+              "%lld, ties %lld\n",
+              static_cast<long long>(sum.exactNearSingular),
+              static_cast<long long>(sum.exactAfterCollinear),
+              static_cast<long long>(sum.exactCandidates - sum.exactNearSingular -
+                                     sum.exactAfterCollinear));
   std::printf("  time: exact one core (summed) %.2f s [wall on %d threads %.2f s]; fast one core "
               "%.3f s; fast %d threads %.3f s\n",
               exactOneCore, o.threads, exactWall, fastOne, o.threads, fastAll);
@@ -239,12 +258,16 @@ int main(int argc, char** argv) {
       o.windows = std::max(1, std::atoi(next().c_str()));
     } else if (a == "--kmax") {
       o.kmax = std::atoi(next().c_str());
+    } else if (a == "--divine") {
+      o.divine = true;
+    } else if (a == "--simple") {
+      o.simple = true;
     } else if (a == "--threads") {
       o.threads = std::max(1, std::atoi(next().c_str()));
     } else {
       std::fprintf(stderr,
                    "usage: mulreg_agree [--data DIR] [--game 5|6] [--windows W] [--kmax K] "
-                   "[--threads T]\n");
+                   "[--threads T] [--divine] [--simple]\n");
       return 2;
     }
   }

@@ -271,7 +271,7 @@ class TargetFit {
       // the last one comes to position i; then the chosen one comes to i.
       for (int q = i + 1; q < p; ++q) std::swap(order[i], order[q]);
       if (best != p - 1) std::swap(order[i], order[best + 1]);
-      if (!flatTarget) Enter(i, chosen, candExact[best] != 0);
+      if (!flatTarget) Enter(i, chosen);
     }
 
     int k = 0;
@@ -348,13 +348,16 @@ class TargetFit {
       const double sjj = Cross(j, j);
       if (d > kCollinear * sjj) {
         // Every Gauss-Jordan pivot of the candidate matrix M is at least
-        // lambda_min(M) / sqrt(m) >= 1 / (sqrt(m) trace(M^-1)); the trace is
-        // bounded from the Cholesky factor of the chosen factors.
+        // lambda_min(M) / sqrt(m) >= 1 / (sqrt(m) trace(M^-1)) in exact
+        // arithmetic; the trace is bounded from the Cholesky factor of the
+        // chosen factors: trace(M^-1) <= T + (1 + T |g_j|^2) / d_j with T the
+        // trace of the chosen factors' inverse. The margin covers twice the
+        // tolerance and the elimination's rounding (64 eps m max|M|).
         const int m = i + 1;
         const double trace = traceInv_ + (1.0 + traceInv_ * gsq_[j]) / d;
         const double largest = std::max(maxDiag_, sjj);
         if (1.0 / trace > std::sqrt(static_cast<double>(m)) * 2.0 * kPivotTolerance +
-                              m * 1e-12 * largest) {
+                              64.0 * std::numeric_limits<double>::epsilon() * m * largest) {
           const double ssr = ssr_ + eres_[j] * eres_[j] / d;
           const double rss = syy_ - ssr;
           r = std::sqrt(ssr / syy_);
@@ -366,6 +369,10 @@ class TargetFit {
           return;
         }
       }
+    }
+    if (counters_) {
+      if (exactMode_) ++counters_->exactAfterCollinear;
+      else ++counters_->exactNearSingular;
     }
     Exact(i, j, r, aic);
     exact = 1;
@@ -426,15 +433,14 @@ class TargetFit {
 
   // Factor e enters as the (i+1)-th: one more row of the Cholesky factor of
   // the chosen factors' cross products, and every candidate's residual sums
-  // updated. A factor that is (nearly) a combination of the chosen ones, or
-  // that won by an exact fit near a singular matrix, leaves the fast score
-  // unusable: the rest of this target is fitted exactly.
-  void Enter(int i, int e, bool wonExactly) {
+  // updated. A factor that is (nearly) a combination of the chosen ones leaves
+  // the fast score unusable: the rest of this target is fitted exactly.
+  void Enter(int i, int e) {
     if (exactMode_) return;
     const int p = p_;
     const double d = dres_[e];
     const double see = Cross(e, e);
-    if (!(d > kCollinear * see) || (wonExactly && !FastWouldTake(i, e))) {
+    if (!(d > kCollinear * see)) {
       exactMode_ = true;
       return;
     }
@@ -469,19 +475,6 @@ class TargetFit {
     rinv_[i * km + i] = 1.0 / r;
     traceInv_ += added + 1.0 / (r * r);
     maxDiag_ = std::max(maxDiag_, see);
-  }
-
-  // Whether candidate e at step i passes the fast test (used for a factor
-  // that won a tie by an exact fit).
-  bool FastWouldTake(int i, int e) const {
-    const double d = dres_[e];
-    const double sjj = Cross(e, e);
-    if (!(d > kCollinear * sjj)) return false;
-    const int m = i + 1;
-    const double trace = traceInv_ + (1.0 + traceInv_ * gsq_[e]) / d;
-    const double largest = std::max(maxDiag_, sjj);
-    return 1.0 / trace > std::sqrt(static_cast<double>(m)) * 2.0 * kPivotTolerance +
-                             m * 1e-12 * largest;
   }
 
   const FactorGram& g_;

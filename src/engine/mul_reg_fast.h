@@ -106,6 +106,10 @@ struct FitCounters {
   std::int64_t fastCandidates = 0;
   std::int64_t exactCandidates = 0;
   std::int64_t exactSteps = 0;   // steps whose AIC was settled exactly
+  // Of exactCandidates: near a singular matrix by the fast test, and in a
+  // target whose chosen factors already hold a (near) collinear one.
+  std::int64_t exactNearSingular = 0;
+  std::int64_t exactAfterCollinear = 0;
 };
 
 // Fits one target (n values, y[i] belongs to row rowBegin + i) with kmax, AIC

@@ -110,9 +110,13 @@ TEST_F(MulRegFast, AgreesWithTheExactRegression) {
       // A short stretch of the real Loto6 history with its collinear counts.
       {"history k20", samples::HistoryTables(loto6, 1, 200, 500), 20},
       {"history k3", samples::HistoryTables(loto6, 1, 1000, 1150), 3},
+      // The program's own factor tables of the first draws of the history.
+      {"program k20", samples::ProgramTables(loto6, 1, false, 360), 20},
+      {"program calendar k3", samples::ProgramTables(loto6, 1, true, 300), 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_GE(c.tables.x.size(), 40u);
     CountingHost exactHost, fastHost;
     const FitSet exact = Exact(c.tables, c.kmax, exactHost);
     const FitSet fast = Fast(c.tables, c.kmax, fastHost, 1);

@@ -5,6 +5,7 @@
 //   drawn per row, plus the columns that make a regression's life hard:
 //   duplicates, complements (c - x), constants, a column that is the sum of
 //   others, tiny and huge scales.
+// - ProgramTables: the program's own factor and hit tables of a history.
 // - HistoryTables: a factor table built from a real draw history: per number
 //   its count in the last 1, 5, 10 and 30 draws and the draws since it was
 //   last seen (225 factors for Loto6); weekday flags; the previous draw's sum and its odd and even counts.
@@ -23,6 +24,9 @@
 
 #include "core/draw_file.h"
 #include "core/lottery.h"
+#include "engine/analysis_host.h"
+#include "engine/factor_catalogue.h"
+#include "engine/factor_tables.h"
 #include "engine/mul_reg.h"
 
 namespace orvex::samples {
@@ -115,6 +119,30 @@ inline Tables HistoryTables(const DrawTable& draws, int game, int first, int las
     for (int m = 0; m < mains; ++m) hits[draws[i].numbers[m] - 1] = 1.0;
     t.y.push_back(hits);
   }
+  return t;
+}
+
+// The program's own factor and hit tables of the first `draws` draws (all
+// when negative) of a history, as the analysis run builds them: catalogue,
+// tables, incomplete rows dropped.
+inline Tables ProgramTables(DrawTable history, int game, bool divine, int draws = -1) {
+  if (draws >= 0 && draws < static_cast<int>(history.size())) history.resize(draws);
+  Tables t;
+  if (history.empty()) return t;
+  QuietAnalysisHost host;
+  AnalysisContext ctx;
+  ctx.host = &host;
+  ctx.inputs.game = game;
+  ctx.inputs.divine = divine;
+  const lottbl last = history.back();
+  ctx.state.DrawHistory[game] = std::move(history);
+  ctx.state.NextDraw[game] = MakeNextDrawRecord(last, DrawWeekdays(game, last.drawNo));
+  ctx.state.FactorWindows = FactorWindowsOfGame(game);
+  BuildFactorCatalogue(ctx);
+  ComputeFactorTables(ctx);
+  DropIncompleteRows(ctx);
+  t.x = ctx.state.FactorTable[game];
+  t.y = ctx.state.HitTable[game];
   return t;
 }
 

@@ -87,9 +87,10 @@ class AnalysisHost {
   // The factor grid's cell texts, row by row, title row included.
   virtual std::vector<std::vector<std::string>> FactorGridCells() const = 0;
   // Fills the results grid StringGrid2: numbered row headers, the column
-  // headings ResultHeadings, the given rows (7 texts each).
+  // headings ResultHeadings, the given rows (7 texts each) in the given order.
   virtual void FillResultGrid(const std::vector<std::vector<std::string>>& rows) = 0;
-  // Sorts the results grid by its first column.
+  // Sorts the results grid's data rows as whole rows (row headers included)
+  // by their first column, the draw number.
   virtual void SortResultGrid(bool ascending) = 0;
   // Text of a results-grid cell (column and row as the grid counts them,
   // headers included); nothing when the cell does not exist.
@@ -147,7 +148,7 @@ class QuietAnalysisHost : public AnalysisHost {
   void FillFactorGrid() override {}
   std::vector<std::vector<std::string>> FactorGridCells() const override { return {}; }
   void FillResultGrid(const std::vector<std::vector<std::string>>& rows) override;
-  void SortResultGrid(bool ascending) override {}
+  void SortResultGrid(bool ascending) override;
   std::optional<std::string> ResultGridCell(int column, int row) const override;
   void ScrollResultGridToRightEnd() override {}
   void SetPanelHeights(int factorPanel, int resultPanel) override {}

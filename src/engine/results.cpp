@@ -161,22 +161,33 @@ bool ShowResults(AnalysisContext& ctx, int lastDraw, bool display, int splitRow,
   request.stakeIndex = ctx.inputs.stakeIndex;
   request.ffm = ctx.inputs.ffm;
   ResultsOutcome out;
-  if (ComputeResults(ctx, request, display, out) != ResultsStatus::Ok) return false;
+  try {
+    if (ComputeResults(ctx, request, display, out) != ResultsStatus::Ok) return false;
+  } catch (...) {
+    return false;
+  }
   split.balanceToSplit = out.balanceToSplit;
   split.balanceAfterSplit = out.balanceAfterSplit;
   split.tiersToSplit = out.tiersToSplit;
   split.tiersAfterSplit = out.tiersAfterSplit;
   if (!display) return true;
 
-  AnalysisHost& host = ctx.Host();
-  host.FillResultGrid(out.sortedRows);
-  host.SortResultGrid(ctx.window.SortAscending);
-  ctx.window.ForecastTitle = out.forecastTitle;
-  ctx.window.ForecastText = out.forecastText;
-  host.SetText(WindowText::ForecastTitle, out.forecastTitle);
-  host.SetText(WindowText::Forecast, out.forecastText);
-  host.SetText(WindowText::Result, out.summary);
-  ctx.window.BatchLines.insert(out.batchLine);
+  // A failure while the window is filled ends the display quietly; what was
+  // shown before stays and the balances are handed back.
+  try {
+    AnalysisHost& host = ctx.Host();
+    // Filled in history order (row numbers R1.. from the oldest draw) and then
+    // sorted as whole rows, so every row keeps its number.
+    host.FillResultGrid(out.rows);
+    host.SortResultGrid(ctx.window.SortAscending);
+    ctx.window.ForecastTitle = out.forecastTitle;
+    ctx.window.ForecastText = out.forecastText;
+    host.SetText(WindowText::ForecastTitle, out.forecastTitle);
+    host.SetText(WindowText::Forecast, out.forecastText);
+    host.SetText(WindowText::Result, out.summary);
+    ctx.window.BatchLines.insert(out.batchLine);
+  } catch (...) {
+  }
   return true;
 }
 

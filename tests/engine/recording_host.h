@@ -71,6 +71,7 @@ class RecordingHost : public QuietAnalysisHost {
     events.push_back("FillResultGrid(" + std::to_string(rows.size()) + ")");
   }
   void SortResultGrid(bool ascending) override {
+    QuietAnalysisHost::SortResultGrid(ascending);
     events.push_back(std::string("SortResultGrid(") + (ascending ? "1" : "0") + ")");
   }
   void ScrollResultGridToRightEnd() override { events.push_back("ScrollResultGridToRightEnd()"); }

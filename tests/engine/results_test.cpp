@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/cp932.h"
 #include "draw_fixture.h"
 #include "recording_host.h"
@@ -168,11 +170,38 @@ TEST(ShowResults, FillsTheWindowSortedAndAddsOneBatchLine) {
   ASSERT_TRUE(ShowResults(f.ctx, 0, true, 2, split));
   EXPECT_EQ(f.ctx.window.BatchLines.size(), 1u);
 
+  // The grid is numbered in history order and then sorted as whole rows, so
+  // a row keeps its number: the newest of three draws is R3 at the top.
+  EXPECT_EQ(f.host.ResultGridCell(0, 1).value(), "R3");
+  EXPECT_EQ(f.host.ResultGridCell(0, 3).value(), "R1");
+
   f.ctx.window.SortAscending = true;
   ASSERT_TRUE(ShowResults(f.ctx, 0, false, 2, split));  // display off: nothing filled
   EXPECT_EQ(f.host.ResultGridCell(1, 1).value(), " 00103");
   ASSERT_TRUE(ShowResults(f.ctx, 0, true, 2, split));
   EXPECT_EQ(f.host.ResultGridCell(1, 1).value(), " 00101");
+  EXPECT_EQ(f.host.ResultGridCell(0, 1).value(), "R1");
+}
+
+// A window whose grid fill fails.
+class FailingGridHost : public testing::RecordingHost {
+ public:
+  void FillResultGrid(const std::vector<std::vector<std::string>>&) override {
+    throw std::runtime_error("grid");
+  }
+};
+
+TEST(ShowResults, AFailureInTheDisplayEndsItQuietlyWithTheBalancesKept) {
+  MiniFixture f;
+  FailingGridHost host;
+  f.ctx.host = &host;
+  ResultsSplit split;
+  bool ok = false;
+  EXPECT_NO_THROW(ok = ShowResults(f.ctx, 0, true, 2, split));
+  EXPECT_TRUE(ok);
+  EXPECT_DOUBLE_EQ(split.balanceToSplit, 10400);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_NO_THROW(ShowResultsForStake(f.ctx));
 }
 
 TEST(ShowResultsForStake, PricesTheKeptPicksAtTheNewStakeOrRefuses) {

@@ -50,10 +50,9 @@ std::string DrawFileName(int positionOffset, const std::string& baseName) {
 }
 
 ScrambleParams DrawRecordScramble(int index, int positionOffset) {
-  const long long i = index;
-  const long long o = positionOffset;
-  return ScrambleParams{RuleValue(3 + 5 * i + 7 * o), RuleValue(11 + 3 * i + o),
-                        RuleValue(7 + 9 * i + 13 * o)};
+  const long long j = static_cast<long long>(index) + 7LL * positionOffset;
+  return ScrambleParams{RuleValue((j / 31) % 16), RuleValue((j / 496) % 16 + 1),
+                        RuleValue(j % 31 + 1)};
 }
 
 void PackDraw(const lottbl& d, PackedDraw& p) {

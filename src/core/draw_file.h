@@ -44,11 +44,16 @@ std::string DrawFileBaseName(int game);
 std::string DrawFileName(int positionOffset, const std::string& baseName);
 
 // The word-scramble parameters of record `index` (0-based) of a draw file.
-// Rule (raw values, normalised by the scramble itself):
-//   start    = 3 + 5 * index + 7 * offset
-//   width    = 11 + 3 * index + offset
-//   rotation = 7 + 9 * index + 13 * offset
-// so every record index has parameters of its own. Reader and writer share it.
+// With j = index + 7 * offset, the rule is a mixed-radix count
+//   rotation = j % 31 + 1            (1..31, never 0)
+//   start    = (j / 31) % 16         (normalised to the bit run's start 1..16)
+//   width    = (j / 496) % 16 + 1    (1..16, within the word for every start)
+// The values are already normal (the scramble's normalisation leaves them as
+// they are), no record is left unscrambled (rotation is never 0), and the
+// 7936 values of j from 0 to 7935 all give different parameters, so every
+// record index up to 7914 is scrambled in its own way: Loto6, the game with
+// more draws, reaches that number in about sixty years. Reader and writer
+// share this rule; the installation's draw files are written with it.
 struct ScrambleParams {
   int start;
   int width;

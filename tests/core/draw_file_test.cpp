@@ -1,9 +1,13 @@
 #include "core/draw_file.h"
 
+#include "core/bits.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "test_support.h"
 
@@ -197,6 +201,25 @@ TEST(DrawFile, RefusesValuesWiderThanTheirStoredField) {
 
   // A file that cannot be replaced is reported and left whole.
   EXPECT_FALSE(WriteDrawTable(good, kDrawFilePositionOffset, "no-such-folder/L6"));
+}
+
+}  // namespace
+}  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// Every record index scrambles its record in a way of its own (as the word
+// scramble really applies the parameters), and no record is left as it was.
+TEST(DrawFile, EveryRecordIndexHasItsOwnEffectiveScramble) {
+  std::set<std::pair<uint32_t, int>> seen;
+  for (int i = 0; i <= 7914; ++i) {
+    const ScrambleParams s = DrawRecordScramble(i, kDrawFilePositionOffset);
+    const uint32_t mask = WordScrambleMask(s.start, s.width, true);
+    const int rotation = s.rotation % 32;
+    EXPECT_TRUE(mask != 0 || rotation != 0) << i;
+    EXPECT_TRUE(seen.insert({mask, rotation}).second) << "index " << i << " repeats";
+  }
 }
 
 }  // namespace

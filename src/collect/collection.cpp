@@ -100,6 +100,8 @@ void HpMain::FormActivate() {
 void HpMain::FormClose() { view_.StatusBar(SummaryText); }
 
 bool HpMain::CollectResultPages(int g) {
+  // Draws of an earlier run are never merged again: only this run's pages count.
+  FetchedDraws[g].clear();
   try {
     const LocalDateTime now = CurrentClock().Now();
     const int today = now.year * 100 + now.month;
@@ -129,8 +131,6 @@ bool HpMain::CollectResultPages(int g) {
     MaxTables = std::numeric_limits<int>::max();
     TablesToSkip = 0;
     NestedTr = false;
-    // Judged on this game's draws only: nothing of an earlier run counts.
-    FetchedDraws[g].clear();
     CollectPages([this, g](const std::vector<page>& pages) {
       DrawsFromPageTables(pages, FetchedDraws[g], g);
     }, false);
@@ -208,7 +208,7 @@ void HpMain::LotoGetClick() {
       int remote = -1;
       if (!remoteLength(static_cast<std::size_t>(g), remote)) {
         makerOk[g] = false;
-      } else if (localSize[g] < remote) {
+      } else if (remote > 0 && localSize[g] < remote) {
         int size = 0;
         std::size_t minDraws = Tables[g].size();
         makerOk[g] = DownloadFile(MakerFileUrls[g], "", true, size, remote,
@@ -236,7 +236,8 @@ void HpMain::LotoGetClick() {
       testOk[k] = false;
       continue;
     }
-    if (localSize[2 + k] < remote) {
+    // An empty or unannounced file on the server is nothing newer.
+    if (remote > 0 && localSize[2 + k] < remote) {
       if (!testStarted) {
         view_.PopMessage(CP932("Kelvoranｻｰﾊﾞから、ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙをﾀﾞｳﾝﾛｰﾄﾞします..."),
                          CP932("ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙ取得"), 3000, 0, 10);

@@ -88,10 +88,15 @@ HpMainBase::HpMainBase(HttpClient& http, CollectView& view, DialupBackend& dialu
     view_.Pump();
     return true;
   });
+  http_.SetDetailHandler([this](const std::string& detail) {
+    RequestDetail = detail;
+    view_.StatusBar(detail);
+  });
 }
 
 HpMainBase::~HpMainBase() {
   http_.SetPump(nullptr);
+  http_.SetDetailHandler(nullptr);
   if (Ras) TRas::SetMonitor(nullptr, nullptr, false);
 }
 

@@ -71,8 +71,11 @@ class HttpClient {
  public:
   // Served while a request runs; returning false cancels the request.
   using Pump = std::function<bool()>;
+  // Progress texts ("Host Resolved", "1234 bytes of 5678 received", ...).
+  using DetailHandler = std::function<void(const std::string&)>;
   virtual ~HttpClient() = default;
   virtual void SetPump(Pump pump) {}
+  virtual void SetDetailHandler(DetailHandler handler) {}
   virtual HttpResponse Get(const HttpRequest& request) = 0;
   virtual HttpResponse Head(const HttpRequest& request) = 0;
 };
@@ -80,12 +83,9 @@ class HttpClient {
 // The client on libcurl.
 class CurlHttpClient : public HttpClient {
  public:
-  // Progress texts ("Host Resolved", "1234 bytes of 5678 received", ...).
-  using DetailHandler = std::function<void(const std::string&)>;
-
   CurlHttpClient();
   void SetPump(Pump pump) override { pump_ = std::move(pump); }
-  void SetDetailHandler(DetailHandler handler) { detail_ = std::move(handler); }
+  void SetDetailHandler(DetailHandler handler) override { detail_ = std::move(handler); }
   // How long the client waits for the network between two pump calls.
   void SetPumpIntervalMs(int ms) { pumpIntervalMs_ = ms; }
 

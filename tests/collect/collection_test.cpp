@@ -445,6 +445,26 @@ TEST_F(CollectionTest, ProxyGetsAbsoluteFormsAndTheEventLoopRunsDuringASlowReply
   EXPECT_GE(view_.pumps, 5);
 }
 
+TEST_F(CollectionTest, NewerTestFilesAreFetchedAfterOnePopUp) {
+  clock_.Set({2024, 3, 19, 19, 0, 0, 0});  // no result page due
+  WriteDrawTable(all6_, kDrawFilePositionOffset, "L6");
+  std::filesystem::remove("bf6n.dat");  // a missing file is fetched too
+  for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
+    Route(std::string("/DataOrvLoto/") + bf, std::string(300, bf[3]));
+  }
+  auto hp = Run();
+  EXPECT_EQ(hp->ResultCode, 0);
+  for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
+    EXPECT_EQ(testing::ReadFileBytes(bf), std::string(300, bf[3])) << bf;
+  }
+  ASSERT_EQ(view_.pops.size(), 2u);
+  EXPECT_EQ(view_.pops[0].text, "Kelvoranｻｰﾊﾞから、ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙをﾀﾞｳﾝﾛｰﾄﾞします...");
+  EXPECT_EQ(view_.pops[1].text,
+            "■ﾐﾆﾛﾄ、ﾛﾄ6共に追加ﾃﾞｰﾀはありませんでした。■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙをﾀﾞｳﾝﾛｰﾄﾞし更新しました。");
+  EXPECT_EQ(view_.pops[1].ms, 4000);
+  ExpectNoLeftovers();
+}
+
 TEST_F(CollectionTest, DialsForTheCollectionAndHangsUpAfterwards) {
   WriteSetting("set.ini", "Connect", "collect");
   WriteSetting("set.ini", "RasEntryName", "MyISP");

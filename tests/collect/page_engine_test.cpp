@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/kv_file.h"
+#include "core/messages.h"
 #include "fake_dialup.h"
 #include "loopback_http_server.h"
 #include "test_support.h"
@@ -34,6 +35,8 @@ std::string Page(const std::string& cell, const char* charset) {
 class StateView : public CollectView {
  public:
   std::vector<std::string> state, button;
+  bool shift = false;
+  bool ShiftHeld() override { return shift; }
   void State(const std::string& t) override { state.push_back(U(t)); }
   void Button(const std::string& t) override { button.push_back(U(t)); }
 };
@@ -227,6 +230,57 @@ TEST_F(PageEngineTest, DownloadsReplaceTheTargetOnlyWhenWholeAndChecked) {
   EXPECT_EQ(testing::ReadFileBytes("whole.dat"), std::string(1000, 'd'));
   EXPECT_EQ(testing::ReadFileBytes("~1"), "someone else's");
   EXPECT_FALSE(std::filesystem::exists("~2"));
+}
+
+TEST_F(PageEngineTest, StartupDialFollowsTheSettingTheShiftKeyAndAnActiveConnection) {
+  WriteSetting("set.ini", "RasEntryName", "MyISP");
+  struct Case {
+    const char* connect;
+    int active;
+    bool shift;
+    bool dials;
+  };
+  for (const Case& c : std::vector<Case>{{"startup", 0, false, true},
+                                         {"startup", 0, true, false},
+                                         {"startup", 1, false, false},
+                                         {"collect", 0, false, false},
+                                         {"non", 0, false, false}}) {
+    WriteSetting("set.ini", "Connect", c.connect);
+    dialup_.activeCount = c.active;
+    dialup_.dialed.clear();
+    dialup_.hungUp.clear();
+    view_.shift = c.shift;
+    auto e = Engine();
+    EXPECT_TRUE(e->StartupDialUp("ErrLog.txt", false));
+    EXPECT_EQ(dialup_.dialed.size(), c.dials ? 1u : 0u) << c.connect << c.active << c.shift;
+    e->HangUpStartupDialUp();
+    EXPECT_EQ(dialup_.hungUp.size(), c.dials ? 1u : 0u);
+  }
+}
+
+class ShownMessages : public MessageSink {
+ public:
+  std::vector<std::string> shown;
+  MsgAnswer Show(const MessageRequest& r) override {
+    shown.push_back(U(r.text));
+    return r.nonInteractive;
+  }
+  void Log(const std::string&) override {}
+};
+
+TEST_F(PageEngineTest, AFailedStartupDialIsShownWithoutTheLogFlag) {
+  ShownMessages sink;
+  SetMessageSink(&sink);
+  WriteSetting("set.ini", "Connect", "startup");
+  WriteSetting("set.ini", "RasEntryName", "MyISP");
+  dialup_.entries.clear();
+  auto e = Engine();
+  EXPECT_FALSE(e->StartupDialUp("ErrLog.txt", false));
+  SetMessageSink(nullptr);
+  ASSERT_EQ(sink.shown.size(), 2u);
+  EXPECT_EQ(sink.shown[0].rfind("本ソフトの起動時にﾀﾞｲｱﾙｱｯﾌﾟﾈｯﾄﾜｰｸ接続を検索しましたが、", 0), 0u);
+  EXPECT_EQ(sink.shown[1], "RAS ENTRYNAME NOT FOUND");
+  EXPECT_FALSE(std::filesystem::exists("ErrLog.txt"));
 }
 
 }  // namespace

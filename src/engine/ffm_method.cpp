@@ -10,8 +10,10 @@
 #include "core/messages.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_regression.h"
+#include "engine/mul_reg_fast.h"
 #include "engine/regression_core.h"
 #include "engine/ticket_eval.h"
+#include "engine/window_fit_ahead.h"
 
 namespace orvex {
 
@@ -90,8 +92,8 @@ void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix&
   std::vector<double> icepts;
   FormulaIds orders;
   std::vector<double> xMeans, xVariances, yMeans, yVariances;
-  MulRegFitAll(x, y, fitted, coefs, icepts, orders, stepR, bar, nullptr, kFfmMaxFactors, true,
-               false, true, xMeans, xVariances, yMeans, yVariances, true, 2.0, host);
+  MulRegFitAllFast(x, y, fitted, coefs, icepts, orders, stepR, bar, nullptr, kFfmMaxFactors, true,
+                   false, true, xMeans, xVariances, yMeans, yVariances, true, 2.0, host);
 
   coefs.resize(max);
   icepts.resize(max, 0.0);
@@ -105,6 +107,8 @@ void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix&
 }
 
 void BfBuildRegressionHost::Pump() { ctx_.Host().ProcessMessages(); }
+
+bool BfBuildRegressionHost::Cancelled() const { return ctx_.Host().CancelRequested(); }
 
 bool BfBuildRegressionHost::BatchMode() const { return Unattended(ctx_); }
 
@@ -140,7 +144,7 @@ void BfBuildRegressionHost::Log(const std::string& line) {
 // One window
 
 bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record,
-                    RegressionHost& regression) {
+                    RegressionHost& regression, WindowFitAhead* ahead) {
   AnalysisHost& host = ctx.Host();
   const AnalysisState& s = ctx.state;
   const int g = GameOf(ctx);
@@ -181,7 +185,14 @@ bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record
     host.SetText(WindowText::Result, CP932("重回帰分析でバックテスト中．．．"));
     WindowFit fit;
     AnalysisProgressBar bar(ctx);
-    FitHistoryWindow(g, s.FactorTable[g], s.HitTable[g], rows, fit, &bar, regression);
+    if (ahead != nullptr) {
+      if (!ahead->Take(rows, fit, &bar)) {
+        host.SetCursor(remembered);
+        return false;
+      }
+    } else {
+      FitHistoryWindow(g, s.FactorTable[g], s.HitTable[g], rows, fit, &bar, regression);
+    }
     PickTable picks;
     PickNumbers(g, MainNumberCount(g) + s.ReferenceCount, fit.fitted, picks);
     // 9-10. The back test: every row of the window priced at one ticket per
@@ -271,12 +282,16 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store) {
 
   // One record per new window, oldest first, each forward-tested on the
   // draws after it.
+  // The windows' fits are computed ahead, in parallel batches.
   BfBuildRegressionHost regression(ctx);
+  WindowFitAhead ahead(g, s.FactorTable[g], s.HitTable[g], static_cast<std::size_t>(first + 1),
+                       static_cast<std::size_t>(rows), regression);
   for (int l = 0; l < newWindows; ++l) {
     if (ctx.Host().CancelRequested()) return false;
     const int windowRows = first + l + 1;
     bftest rec;
-    if (!BackTestWindow(ctx, static_cast<std::size_t>(windowRows), rec, regression)) continue;
+    if (!BackTestWindow(ctx, static_cast<std::size_t>(windowRows), rec, regression, &ahead))
+      continue;
     if (windowRows < rows) {
       const FactorMatrix after(s.FactorTable[g].begin() + windowRows,
                                s.FactorTable[g].begin() + rows);

@@ -29,6 +29,8 @@
 
 namespace orvex {
 
+class WindowFitAhead;  // engine/window_fit_ahead.h
+
 // LoadUpdateBfFile results besides the count of records added (>= 0).
 inline constexpr int kBfReadFailed = -1;   // unreadable store and the user declined the build
 inline constexpr int kBfWriteFailed = -2;  // the updated store could not be written
@@ -57,8 +59,9 @@ struct WindowFit {
 // THE fit of one history window: the first windowRows rows of factors
 // against the same rows of hits, one forward stepwise model per number of the
 // game with at most 20 factors, model size by AIC (penalty 2), no
-// standardising. Every [FFM] window is fitted here and nowhere else, so a
-// faster fit set can replace this one body. bar: one step per number.
+// standardising. Every [FFM] window is fitted here (on the fast fit set of
+// engine/mul_reg_fast.h, all cores) or, in a store build, by WindowFitAhead,
+// which gives the same fits. bar: one step per number.
 void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix& hits,
                       std::size_t windowRows, WindowFit& fit, ProgressBar* bar,
                       RegressionHost& host);
@@ -75,6 +78,8 @@ class BfBuildRegressionHost : public RegressionHost {
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   void Log(const std::string& line) override;
+  // The analysis window's CancelRequested (it is closing).
+  bool Cancelled() const override;
 
  private:
   AnalysisContext& ctx_;
@@ -89,8 +94,11 @@ class BfBuildRegressionHost : public RegressionHost {
 // pop-up, sounds, the stake box at item 0, the result screen). False, with
 // the record to be dropped, when the window holds fewer than MinRows rows, a
 // factor id does not fit the record's byte-wide ids, or anything fails.
+// With `ahead` the window's fit is taken from it (fitted ahead on all cores
+// by the store build) instead of FitHistoryWindow; false also when the build
+// was cancelled while it fitted.
 bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record,
-                    RegressionHost& regression);
+                    RegressionHost& regression, WindowFitAhead* ahead = nullptr);
 bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record);
 
 // Extends the store: forward tests of the stored records on the usable draws

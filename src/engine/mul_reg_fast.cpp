@@ -45,8 +45,8 @@ constexpr int kFpFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 // calling thread meanwhile serves the host: progress(done) after items
 // complete, Pump() at most every 20 ms, and Cancelled(). Returns false when
 // cancelled (items already started are finished, no new one is started).
-bool RunServed(int count, int threads, RegressionHost* host, const std::function<void(int)>& body,
-               const std::function<void(int)>& progress) {
+bool RunServedImpl(int count, int threads, RegressionHost* host,
+                   const std::function<void(int)>& body, const std::function<void(int)>& progress) {
   if (count <= 0) return true;
   threads = std::max(1, std::min(threads, count));
   if (threads == 1 && host == nullptr) {
@@ -174,7 +174,7 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
       }
     }
   };
-  return RunServed(pairs, threads, host, body, nullptr);
+  return RunServedImpl(pairs, threads, host, body, nullptr);
 }
 
 // The state of one target's fit.
@@ -492,7 +492,44 @@ class TargetFit {
 
 }  // namespace
 
+bool RunServed(int count, int threads, RegressionHost* host,
+               const std::function<void(int)>& body, const std::function<void(int)>& progress) {
+  return RunServedImpl(count, threads <= 0 ? DefaultThreads() : threads, host, body, progress);
+}
+
+bool TargetsTaken(const MulRegTable& targets, int n) {
+  if (n < 0 || targets.size() < static_cast<std::size_t>(n) || targets.empty()) return false;
+  const std::size_t t = targets[0].size();
+  for (int i = 0; i < n; ++i) {
+    if (targets[i].size() != t) return false;
+    for (double v : targets[i]) {
+      if (!(std::fabs(v) <= kLargestValue)) return false;
+    }
+  }
+  return true;
+}
+
+bool FitSetOfRows(const MulRegTable& x, const MulRegTable& targets, int n, int kmax,
+                  bool aicSelection, bool precompute, double penalty,
+                  std::vector<TargetModel>& models, FitCounters* counters) {
+  if (!FastPathTakes(x, 0, n) || !TargetsTaken(targets, n)) return false;
+  FactorGram gram;
+  BuildGram(x, 0, n, gram, 1);
+  const std::size_t t = targets[0].size();
+  models.assign(t, TargetModel{});
+  std::vector<double> y(n);
+  for (std::size_t j = 0; j < t; ++j) {
+    for (int i = 0; i < n; ++i) y[i] = targets[i][j];
+    FitTarget(gram, y.data(), kmax, aicSelection, precompute, penalty, models[j], counters);
+  }
+  return true;
+}
+
 int DefaultThreads() {
+  if (const char* v = std::getenv("ORVEX_REGRESSION_THREADS")) {
+    const int n = std::atoi(v);
+    if (n > 0) return n;
+  }
   const unsigned h = std::thread::hardware_concurrency();
   return h == 0 ? 1 : static_cast<int>(h);
 }
@@ -597,7 +634,7 @@ bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTa
     if (targetBar && done > shown) targetBar->StepBy(done - shown);
     shown = done;
   };
-  if (!fastreg::RunServed(static_cast<int>(t), threads, &host, body, progress)) {
+  if (!fastreg::RunServedImpl(static_cast<int>(t), threads, &host, body, progress)) {
     return finish(false);
   }
 

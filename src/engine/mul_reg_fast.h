@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/mul_reg.h"
@@ -63,7 +64,8 @@ bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTa
 
 namespace fastreg {
 
-// Threads used when a caller passes 0: one per core.
+// Threads used when a caller passes 0: ORVEX_REGRESSION_THREADS when it is
+// set to a positive number, else one per core.
 int DefaultThreads();
 
 // The centred cross products of rows [rowBegin, rowBegin + n) of a factor
@@ -118,6 +120,25 @@ struct FitCounters {
 void FitTarget(const FactorGram& gram, const double* y, int kmax, bool aicSelection,
                bool precompute, double penalty, TargetModel& model,
                FitCounters* counters = nullptr);
+
+// The fit set of rows [0, n) of x against the same rows of the targets on
+// the calling thread (no host): one model per target column. False, with
+// nothing computed, when the fast path does not take these rows (see
+// FastPathTakes; the targets' rows must all have the first row's length and
+// hold values the fast path takes). A model with `faulted` set must be fitted
+// by the exact regression.
+bool FitSetOfRows(const MulRegTable& x, const MulRegTable& targets, int n, int kmax,
+                  bool aicSelection, bool precompute, double penalty,
+                  std::vector<TargetModel>& models, FitCounters* counters = nullptr);
+
+// Runs body(i) for every i in [0, count) on up to `threads` workers (0: one
+// per core) while the calling thread serves the host: progress(done) as
+// items complete, Pump() at most every 20 ms (the first at once), and
+// Cancelled(). Returns false when cancelled (items already started are
+// finished, no new one is started). Without a host and with one thread the
+// items run on the calling thread.
+bool RunServed(int count, int threads, RegressionHost* host,
+               const std::function<void(int)>& body, const std::function<void(int)>& progress);
 
 }  // namespace fastreg
 

@@ -4,6 +4,7 @@
 
 #include "engine/analysis_regression.h"
 #include "engine/mul_reg.h"
+#include "engine/mul_reg_fast.h"
 #include "engine/ticket_eval.h"
 
 namespace orvex {
@@ -21,9 +22,10 @@ void RunRegression(AnalysisContext& ctx, int kmax, FormulaIds& ids, PickTable& p
   std::vector<double> icepts;
   FormulaIds orders;
   std::vector<double> xMeans, xVariances, yMeans, yVariances;
-  MulRegFitAll(s.FactorTable[g], s.HitTable[g], fitted, coefs, icepts, orders, stepR, bar,
-               nullptr, kmax, true, false, true, xMeans, xVariances, yMeans, yVariances, true, 2.0,
-               host);
+  // The fast fit set (all cores); the exact one with ORVEX_EXACT_REGRESSION.
+  MulRegFitAllFast(s.FactorTable[g], s.HitTable[g], fitted, coefs, icepts, orders, stepR, bar,
+                   nullptr, kmax, true, false, true, xMeans, xVariances, yMeans, yVariances, true,
+                   2.0, host);
 
   // Every number gets an entry even when there was nothing to fit.
   coefs.resize(max);

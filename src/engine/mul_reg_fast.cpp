@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -110,6 +111,65 @@ bool RunServedImpl(int count, int threads, RegressionHost* host,
   return !cancelled;
 }
 
+// Rows a0..a0+3 of the cross products against columns from..stride-1 of the
+// centred n x stride matrix, into out (4 rows of stride). Every entry is a
+// sum over the rows in their order of one product each.
+void GramRowsPlain(const double* cen, int n, int stride, int a0, int from, double* out) {
+  for (int b0 = from; b0 < stride; b0 += 8) {
+    for (int h = 0; h < 4; h += 2) {
+      double acc0[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+      double acc1[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+      for (int i = 0; i < n; ++i) {
+        const double* r = cen + static_cast<std::size_t>(i) * stride;
+        const double u = r[a0 + h];
+        const double v = r[a0 + h + 1];
+        for (int t = 0; t < 8; ++t) {
+          acc0[t] += u * r[b0 + t];
+          acc1[t] += v * r[b0 + t];
+        }
+      }
+      for (int t = 0; t < 8; ++t) {
+        out[static_cast<std::size_t>(h) * stride + b0 + t] = acc0[t];
+        out[static_cast<std::size_t>(h + 1) * stride + b0 + t] = acc1[t];
+      }
+    }
+  }
+}
+
+typedef double V4 __attribute__((vector_size(32)));
+
+// The same on 256-bit vectors (multiplications and additions, no fused
+// multiply-add: the same roundings as GramRowsPlain).
+__attribute__((target("avx2"))) void GramRowsAvx2(const double* cen, int n, int stride, int a0,
+                                                  int from, double* out) {
+  for (int b0 = from; b0 < stride; b0 += 8) {
+    V4 s[4][2];
+    for (auto& row : s) row[0] = row[1] = V4{0, 0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+      const double* r = cen + static_cast<std::size_t>(i) * stride;
+      V4 x0, x1;
+      std::memcpy(&x0, r + b0, sizeof x0);
+      std::memcpy(&x1, r + b0 + 4, sizeof x1);
+      for (int q = 0; q < 4; ++q) {
+        const double a = r[a0 + q];
+        const V4 u = {a, a, a, a};
+        s[q][0] += u * x0;
+        s[q][1] += u * x1;
+      }
+    }
+    for (int q = 0; q < 4; ++q) {
+      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0, &s[q][0], sizeof(V4));
+      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0 + 4, &s[q][1], sizeof(V4));
+    }
+  }
+}
+
+std::atomic<int>& WideVectorsFlag() {
+  static std::atomic<int> flag{__builtin_cpu_supports("avx2") ? 1 : 0};
+  return flag;
+}
+bool WideVectorsOn() { return WideVectorsFlag().load() != 0; }
+
 bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, int threads,
                      RegressionHost* host) {
   const int p = static_cast<int>(x[rowBegin].size());
@@ -138,43 +198,35 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
   }
 
   // cross[a][b] = sum over rows of c_a c_b, each entry accumulated over the
-  // rows in their order (the exact version's sums, product for product).
-  // Work item: a pair of rows a, a + 1 against every column from the
-  // 8-column block that holds a.
+  // rows in their order (the exact version's sums, product for product: a
+  // multiplication, then an addition, each rounded; vector lanes are separate
+  // entries). Work item: four rows a0..a0+3 against every column from the
+  // 8-column block that holds a0.
   g.cross.assign(static_cast<std::size_t>(p) * p, 0.0);
-  const int pairs = (p + 1) / 2;
+  const int quads = (p + 3) / 4;
   const double* cen = g.centred.data();
   double* cross = g.cross.data();
+  const bool avx2 = WideVectorsOn();
   auto body = [&](int item) {
-    const int a0 = 2 * item;
-    const int a1 = a0 + 1;  // may be a zero padding column
-    for (int b0 = a0 / 8 * 8; b0 < stride; b0 += 8) {
-      double acc0[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-      double acc1[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-      for (int i = 0; i < n; ++i) {
-        const double* r = cen + static_cast<std::size_t>(i) * stride;
-        const double u = r[a0];
-        const double v = r[a1];
-        for (int t = 0; t < 8; ++t) {
-          acc0[t] += u * r[b0 + t];
-          acc1[t] += v * r[b0 + t];
-        }
-      }
-      for (int t = 0; t < 8; ++t) {
-        const int b = b0 + t;
-        if (b >= p) break;
-        if (b >= a0) {
-          cross[static_cast<std::size_t>(a0) * p + b] = acc0[t];
-          cross[static_cast<std::size_t>(b) * p + a0] = acc0[t];
-        }
-        if (a1 < p && b >= a1) {
-          cross[static_cast<std::size_t>(a1) * p + b] = acc1[t];
-          cross[static_cast<std::size_t>(b) * p + a1] = acc1[t];
-        }
+    const int a0 = 4 * item;
+    const int from = a0 / 8 * 8;
+    std::vector<double> block(static_cast<std::size_t>(4) * stride, 0.0);
+    if (avx2) {
+      GramRowsAvx2(cen, n, stride, a0, from, block.data());
+    } else {
+      GramRowsPlain(cen, n, stride, a0, from, block.data());
+    }
+    for (int q = 0; q < 4; ++q) {
+      const int a = a0 + q;
+      if (a >= p) break;
+      for (int b = a; b < p; ++b) {
+        const double v = block[static_cast<std::size_t>(q) * stride + b];
+        cross[static_cast<std::size_t>(a) * p + b] = v;
+        cross[static_cast<std::size_t>(b) * p + a] = v;
       }
     }
   };
-  return RunServedImpl(pairs, threads, host, body, nullptr);
+  return RunServedImpl(quads, threads, host, body, nullptr);
 }
 
 // The state of one target's fit.
@@ -523,6 +575,12 @@ bool FitSetOfRows(const MulRegTable& x, const MulRegTable& targets, int n, int k
     FitTarget(gram, y.data(), kmax, aicSelection, precompute, penalty, models[j], counters);
   }
   return true;
+}
+
+bool UseWideVectors(bool on) {
+  const bool available = __builtin_cpu_supports("avx2");
+  WideVectorsFlag().store(on && available ? 1 : 0);
+  return on && available;
 }
 
 int DefaultThreads() {

@@ -86,6 +86,11 @@ struct FactorGram {
 // most 1e30 in magnitude.
 bool FastPathTakes(const MulRegTable& x, int rowBegin, int n);
 
+// The cross products use 256-bit vectors where the processor has them (the
+// same sums either way). Switches them off or back on (where available);
+// returns whether they are on. For the tests.
+bool UseWideVectors(bool on);
+
 // Builds the cross products with `threads` workers (0: one per core). The
 // result does not depend on the thread count.
 void BuildGram(const MulRegTable& x, int rowBegin, int n, FactorGram& gram, int threads = 1);

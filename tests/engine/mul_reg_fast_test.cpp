@@ -146,6 +146,18 @@ TEST_F(MulRegFast, AgreesWithTheExactRegression) {
   }
 }
 
+TEST_F(MulRegFast, CrossProductsAreTheSameWithAndWithoutWideVectors) {
+  const samples::Tables t = samples::LotoSizedTables(97, 37, 3, 8, true);
+  fastreg::FactorGram wide, plain;
+  const bool on = fastreg::UseWideVectors(true);
+  fastreg::BuildGram(t.x, 0, 97, wide, 2);
+  fastreg::UseWideVectors(false);
+  fastreg::BuildGram(t.x, 0, 97, plain, 3);
+  fastreg::UseWideVectors(true);
+  EXPECT_EQ(wide.cross, plain.cross);
+  if (!on) GTEST_SKIP() << "no 256-bit vectors on this processor";
+}
+
 TEST_F(MulRegFast, FailureReportsFollowTargetOrderAndTheSuppressionFlag) {
   const samples::Tables t = samples::LotoSizedTables(30, 40, 5, 9, false);  // n < p
   CountingHost host;

@@ -20,8 +20,9 @@ for game in 5 6; do
     args=(--folder "$build/bin" --game "$game" --method FFM --build)
     [ "$divine" = y ] && args+=(--divine)
     echo "build-stores: building $(basename "$store") ..."
-    if ! "$tool" "${args[@]}" >/dev/null; then
-      echo "build-stores: $(basename "$store") could not be built; the program builds it when first asked" >&2
+    if ! "$tool" "${args[@]}" >/dev/null 2>>"$build/build-stores.log"; then
+      echo "build-stores: $(basename "$store") could not be built (see $build/build-stores.log);" \
+        "the program builds it when first asked" >&2
     fi
   done
 done

@@ -109,7 +109,7 @@ AnalysisRunResult RunAnalysis(AnalysisContext& ctx, const FfmFormulaStep& ffmSte
     ComputeFactorTables(ctx);
     DropIncompleteRows(ctx);
     const int rows = static_cast<int>(s.FactorTable[g].size());
-    const int formulaNo = std::clamp(s.FormulaNo, 0, kFfmFormulaCount - 1);
+    int formulaNo = std::clamp(s.FormulaNo, 0, kFfmFormulaCount - 1);
 
     // 8. Compute the formulas unless an analysis is kept.
     if (s.Picks[g].empty()) {
@@ -135,6 +135,9 @@ AnalysisRunResult RunAnalysis(AnalysisContext& ctx, const FfmFormulaStep& ffmSte
           ffmStep(ctx);
         else
           SelectOptimalFormulas(ctx);
+        // The formula choice may have changed while the build served the
+        // message queue: the one chosen now is shown.
+        formulaNo = std::clamp(s.FormulaNo, 0, kFfmFormulaCount - 1);
         if (s.FfmPicks[g][formulaNo].empty()) {
           s.Picks[g].clear();
           s.FormulaFactorIds[g].clear();

@@ -16,6 +16,8 @@
 #include "engine/analysis_run.h"
 #include "engine/bf_test.h"
 #include "engine/factor_catalogue.h"
+#include "engine/regression_core.h"
+#include "engine/results.h"
 #include "recording_host.h"
 #include "test_support.h"
 
@@ -550,6 +552,44 @@ TEST(FfmWindow, FeedbackOfOneWindow) {
   EXPECT_EQ(f.host.Cursor(), ScreenCursor::Default);
 }
 
+// Every record of a build is what the window's own rows give: the fit of the
+// regression core on the first w rows alone, its back test priced by the
+// results routine at stake item 0 (one ticket per draw, predicted numbers).
+TEST(FfmWindow, RecordsAreTheFitAndResultsOfTheWindowRowsAlone) {
+  Fixture f(33);
+  f.ctx.inputs.batchMode = true;
+  BfStore store;
+  BfRanking ranking;
+  ASSERT_EQ(f.Load(store, ranking), 4);
+  for (const bftest& rec : store) {
+    const std::size_t w = RowAfter(f.ctx.state, rec);
+    SCOPED_TRACE(w);
+    AnalysisContext cut = f.ctx;
+    auto& s = cut.state;
+    s.DrawHistory[0].resize(w);
+    s.FactorTable[0].resize(w);
+    s.HitTable[0].resize(w);
+    FormulaIds ids;
+    std::vector<std::vector<double>> coefs;
+    std::vector<double> intercepts;
+    RunRegression(cut, kFfmMaxFactors, ids, s.Picks[0], coefs, intercepts);
+    cut.inputs.stakeIndex = 0;
+    ResultsSplit split;
+    ASSERT_TRUE(ShowResults(cut, 0, false, static_cast<int>(w) - 1, split));
+    EXPECT_EQ(rec.backBalance, split.balanceToSplit);
+    EXPECT_EQ(rec.backHits, split.tiersToSplit);
+    EXPECT_EQ(rec.game, 0);
+    for (int i = 0; i < 31; ++i) {
+      ASSERT_EQ(rec.coefCount[i], ids[i].size()) << i;
+      EXPECT_DOUBLE_EQ(rec.intercept[i], intercepts[i]) << i;
+      for (std::size_t j = 0; j < ids[i].size(); ++j) {
+        EXPECT_EQ(rec.factorId[i][j], ids[i][j]) << i;
+        EXPECT_DOUBLE_EQ(rec.coef[i][j], coefs[i][j]) << i;
+      }
+    }
+  }
+}
+
 TEST(FfmWindow, FactorIdsBeyondAByteFailTheWindow) {
   // 300 columns; column 280 carries number 1's hits, so its formula takes it.
   Fixture f(30, 300);
@@ -681,6 +721,31 @@ TEST(FfmRun, RealHistoryPrefixFormulaChoiceAndExtension) {
   EXPECT_EQ(atOnce.ctx.state.DrawHistory[0].back().drawNo, 49);
   EXPECT_EQ(atOnce.ctx.state.FactorTable[0], more.ctx.state.FactorTable[0]);
   MulRegErrorSuppressed = false;
+}
+
+// The formula choice changed while the store build served the message queue
+// (btTop sets FormulaNo before its own run is refused): the run shows the
+// formula now chosen, as the window's Ｎｏ. says.
+TEST(FfmRun, FormulaChosenDuringTheBuildIsTheOneShown) {
+  RunFixture f(60);
+  const int lastDraws[3] = {50, 55, 58};
+  const auto step = [&](AnalysisContext& ctx) {
+    FormulaIds ids;
+    PickTable picks;
+    std::vector<std::vector<double>> c;
+    std::vector<double> i;
+    RunRegression(ctx, kBMethodMaxFactors, ids, picks, c, i);
+    for (int k = 0; k < kFfmFormulaCount; ++k) {
+      ctx.state.FfmFactorIds[0][k] = ids;
+      ctx.state.FfmPicks[0][k] = picks;
+      ctx.state.FfmLastDraw[0][k] = lastDraws[k];
+    }
+    ctx.state.FfmPicks[0][2].back().assign(7, 9);  // No.3's forecast told apart
+    ctx.state.FormulaNo = 2;
+  };
+  ASSERT_EQ(RunAnalysis(f.ctx, step).status, AnalysisRunStatus::Shown);
+  EXPECT_EQ(f.ctx.state.Picks[0], f.ctx.state.FfmPicks[0][2]);
+  EXPECT_EQ(ToUtf8(f.host.Text(WindowText::Msg2)).rfind("↓第58回(", 0), 0u);
 }
 
 }  // namespace

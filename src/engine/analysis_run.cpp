@@ -6,6 +6,7 @@
 #include "core/cp932.h"
 #include "core/kv_file.h"
 #include "core/lottery.h"
+#include "core/messages.h"
 #include "engine/analysis_host.h"
 #include "engine/factor_tables.h"
 #include "engine/ffm_method.h"
@@ -205,8 +206,9 @@ AnalysisRunResult RunAnalysis(AnalysisContext& ctx, const FfmFormulaStep& ffmSte
       host.SetText(WindowText::Msg3, CP932("←") + src + FfmSourceTail() + CP932("に最新ﾃﾞｰﾀを代入した結果"));
       if (unattended) {
         const std::string cell = host.ResultGridCell(7, 1).value_or("NO");
-        if (!ctx.inputs.testTag.empty())
-          SaveFileBuffer(cell.data(), cell.size(), ctx.inputs.testTag);
+        if (!ctx.inputs.testTag.empty() &&
+            !SaveFileBuffer(cell.data(), cell.size(), ctx.inputs.testTag))
+          Messages().Log("test result file not written: " + ctx.inputs.testTag);
       } else {
         FixedFontRequest list;
         list.text = factorList;

@@ -723,13 +723,11 @@ TEST(FfmRun, RealHistoryPrefixFormulaChoiceAndExtension) {
   MulRegErrorSuppressed = false;
 }
 
-// The formula choice changed while the store build served the message queue
-// (btTop sets FormulaNo before its own run is refused): the run shows the
-// formula now chosen, as the window's Ｎｏ. says.
-TEST(FfmRun, FormulaChosenDuringTheBuildIsTheOneShown) {
-  RunFixture f(60);
-  const int lastDraws[3] = {50, 55, 58};
-  const auto step = [&](AnalysisContext& ctx) {
+// An [FFM] step without a store: the [B] fit of the whole history as all
+// three formulas, with the given last draws; No.3's forecast told apart.
+// chooseAfter >= 0: the formula choice changes while the step runs.
+FfmFormulaStep ThreeFormulas(std::array<int, 3> lastDraws, int chooseAfter = -1) {
+  return [=](AnalysisContext& ctx) {
     FormulaIds ids;
     PickTable picks;
     std::vector<std::vector<double>> c;
@@ -740,12 +738,31 @@ TEST(FfmRun, FormulaChosenDuringTheBuildIsTheOneShown) {
       ctx.state.FfmPicks[0][k] = picks;
       ctx.state.FfmLastDraw[0][k] = lastDraws[k];
     }
-    ctx.state.FfmPicks[0][2].back().assign(7, 9);  // No.3's forecast told apart
-    ctx.state.FormulaNo = 2;
+    ctx.state.FfmPicks[0][2].back().assign(7, 9);
+    if (chooseAfter >= 0) ctx.state.FormulaNo = chooseAfter;
   };
-  ASSERT_EQ(RunAnalysis(f.ctx, step).status, AnalysisRunStatus::Shown);
+}
+
+// The formula choice changed while the store build served the message queue
+// (btTop sets FormulaNo before its own run is refused): the run shows the
+// formula now chosen, as the window's Ｎｏ. says.
+TEST(FfmRun, FormulaChosenDuringTheBuildIsTheOneShown) {
+  RunFixture f(60);
+  ASSERT_EQ(RunAnalysis(f.ctx, ThreeFormulas({50, 55, 58}, 2)).status, AnalysisRunStatus::Shown);
   EXPECT_EQ(f.ctx.state.Picks[0], f.ctx.state.FfmPicks[0][2]);
   EXPECT_EQ(ToUtf8(f.host.Text(WindowText::Msg2)).rfind("↓第58回(", 0), 0u);
+}
+
+// The test run's result file that cannot be written is logged, not passed
+// over in silence; the run itself goes on.
+TEST(FfmRun, UnwritableTestTagIsLogged) {
+  testing::TempDir dir;
+  RunFixture f(60);
+  f.ctx.inputs.testTag = dir.path().string();  // a folder: cannot be replaced by a file
+  LogSink sink;
+  SinkScope scope(&sink);
+  ASSERT_EQ(RunAnalysis(f.ctx, ThreeFormulas({50, 55, 58})).status, AnalysisRunStatus::Shown);
+  EXPECT_EQ(sink.Count(f.ctx.inputs.testTag), 1);
 }
 
 }  // namespace

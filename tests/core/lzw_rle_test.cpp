@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,7 +33,7 @@ Bytes Unlzw(const Bytes& stream, int limit, int* count = nullptr) {
 }
 
 // 12-bit codes to bytes, the way the stream is written.
-Bytes Codes(std::initializer_list<int> codes) {
+Bytes Codes(const std::vector<int>& codes) {
   Bytes out;
   std::uint32_t bits = 0;
   int count = 0;
@@ -77,6 +79,40 @@ TEST(Lzw, RoundTrips) {
     EXPECT_LE(s.size(), in.size() * 3 / 2 + 3);
     EXPECT_EQ(Unlzw(s, static_cast<int>(in.size())), in);
   }
+}
+
+// The coder against a plain model of the code stream (a map of strings, no
+// trie), over an input that fills the table and goes on long after: pins the
+// table-full rule (codes up to 4095, never cleared) that a round trip alone
+// cannot, since coder and decoder would share a fault there.
+TEST(Lzw, StreamMatchesAPlainModelPastAFullTable) {
+  Bytes in = RandomBytes(30000, 11);
+  const Bytes tail = RandomBytes(30000, 12, 3);
+  in.insert(in.end(), tail.begin(), tail.end());
+
+  std::map<std::string, int> table;
+  for (int c = 0; c < 256; ++c) table[std::string(1, static_cast<char>(c))] = c;
+  int next = kLzwFirstCode;
+  std::vector<int> codes;
+  std::string cur(1, static_cast<char>(in[0]));
+  for (std::size_t i = 1; i < in.size(); ++i) {
+    const std::string ext = cur + static_cast<char>(in[i]);
+    if (table.count(ext)) {
+      cur = ext;
+      continue;
+    }
+    codes.push_back(table.at(cur));
+    if (next < 4096) table[ext] = next++;
+    cur = std::string(1, static_cast<char>(in[i]));
+  }
+  codes.push_back(table.at(cur));
+  codes.push_back(kLzwEndCode);
+  ASSERT_EQ(next, 4096);
+  ASSERT_GT(*std::max_element(codes.begin(), codes.end()), 4000);
+
+  const Bytes model = Codes(codes);
+  EXPECT_TRUE(Lzw(in) == model);
+  EXPECT_EQ(Unlzw(model, static_cast<int>(in.size())), in);
 }
 
 TEST(Lzw, LimitsAreKept) {

@@ -151,6 +151,8 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
   }
   // An empty proxy text also keeps libcurl from taking one from the environment.
   curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+  // Nor does a no_proxy variable of the environment bypass a configured proxy.
+  curl_easy_setopt(e, CURLOPT_NOPROXY, "");
   if (!proxy.empty()) {
     curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
     if (request.proxyPort > 0 && request.proxyPort <= 65535) {

@@ -12,7 +12,8 @@
 //   bytes), never beyond `capMs`, measured from the start of the request.
 // - A body larger than `maxBodyBytes` (announced or received) is a failure.
 // - A proxy is used only when one is configured; with none, no proxy is
-//   taken from the environment either.
+//   taken from the environment either, and no_proxy of the environment does
+//   not bypass a configured one.
 //
 // The body goes to memory or to a file descriptor the caller opened; the
 // header lines of the last response are kept as they arrived.

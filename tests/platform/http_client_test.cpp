@@ -169,6 +169,26 @@ TEST(CurlHttpClient, ProxyGetsTheRequestInAbsoluteFormAndHeadReadsHeaders) {
                 "HEAD http://results.example/takarakuji/loto/miniloto/index.html"}));
 }
 
+TEST(CurlHttpClient, AConfiguredProxyIsUsedWhateverNoProxyInTheEnvironmentSays) {
+  LoopbackHttpServer proxy([](const ServedRequest&) {
+    ServedReply r;
+    r.body = "via proxy";
+    return r;
+  });
+  ::setenv("no_proxy", "*", 1);
+  ::setenv("NO_PROXY", "*", 1);
+  CurlHttpClient client;
+  // Nobody listens on port 1: only the proxy can answer.
+  HttpRequest q = Req("http://127.0.0.1:1/x");
+  q.proxyHost = "127.0.0.1";
+  q.proxyPort = proxy.port();
+  HttpResponse r = client.Get(q);
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+  EXPECT_TRUE(r.ok()) << HttpFailureText(r.failure, false);
+  EXPECT_EQ(proxy.requestLines(), (std::vector<std::string>{"GET http://127.0.0.1:1/x"}));
+}
+
 TEST(CurlHttpClient, BodyGoesToTheGivenFileAndExclusiveCreateRefusesExistingNames) {
   LoopbackHttpServer server([](const ServedRequest&) {
     ServedReply r;

@@ -27,6 +27,7 @@ struct Transfer {
   bool tooLarge = false;
   bool writeFailed = false;
   std::int64_t announced = -1;
+  std::int64_t seen = 0;  // bytes of header and body received so far, over all responses
 };
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
@@ -49,6 +50,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   if (line.rfind("HTTP/", 0) == 0) t->header.clear();
   if (t->header.size() + n > 256 * 1024) return 0;  // no header is that large
   t->header += line;
+  t->seen += static_cast<std::int64_t>(n);
   return n;
 }
 
@@ -74,6 +76,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     t->body.append(data, n);
   }
   t->received += static_cast<std::int64_t>(n);
+  t->seen += static_cast<std::int64_t>(n);
   return n;
 }
 
@@ -167,7 +170,11 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
   curl_multi_add_handle(m, e);
   using SteadyClock = std::chrono::steady_clock;
   const auto start = SteadyClock::now();
-  long long limitMs = std::min(std::max(1, to.initialMs), capMs);
+  // The time allowed runs from the last packet received (from the start until
+  // the first one); the whole request never takes longer than the cap.
+  auto lastPacket = start;
+  std::int64_t seenBefore = 0;
+  long long limitMs = std::max(1, to.initialMs);
   bool timedOut = false;
   bool cancelled = false;
   bool resolvedShown = false;
@@ -193,7 +200,12 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
       t.announced = length;
       long long per = std::max(1, to.bytesPerMs);
       long long allowed = static_cast<long long>(to.baseMs) + length / per;
-      limitMs = std::min<long long>(std::max(1LL, allowed), capMs);
+      limitMs = std::max(1LL, allowed);
+    }
+    const auto now = SteadyClock::now();
+    if (t.seen != seenBefore) {
+      seenBefore = t.seen;
+      lastPacket = now;
     }
     if (detail_) {
       if (!resolvedShown) {
@@ -211,13 +223,15 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
                 " received");
       }
     }
-    auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
-    if (elapsed >= limitMs) {
+    auto sincePacket =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - lastPacket).count();
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+    long long leftMs = std::min<long long>(limitMs - sincePacket, capMs - elapsed);
+    if (leftMs <= 0) {
       timedOut = true;
       break;
     }
-    int waitMs = static_cast<int>(std::min<long long>(pumpIntervalMs_, limitMs - elapsed));
+    int waitMs = static_cast<int>(std::min<long long>(pumpIntervalMs_, leftMs));
     curl_multi_poll(m, nullptr, 0, std::max(1, waitMs), nullptr);
     if (pump_ && !pump_()) {
       cancelled = true;

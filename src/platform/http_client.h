@@ -7,9 +7,10 @@
 // - Only "http://" and "https://" addresses are fetched; redirects are
 //   followed, at most five, and only to http or https.
 // - A reply whose status is not 2xx is a failure, not a page.
-// - The time allowed starts at `initialMs` and is recomputed from the length
-//   the server announces (`baseMs` plus one millisecond per `bytesPerMs`
-//   bytes), never beyond `capMs`, measured from the start of the request.
+// - The time allowed without a packet starts at `initialMs` and is recomputed
+//   from the length the server announces (`baseMs` plus one millisecond per
+//   `bytesPerMs` bytes), counted from the last packet received; the whole
+//   request never takes longer than `capMs`.
 // - A body larger than `maxBodyBytes` (announced or received) is a failure.
 // - A proxy is used only when one is configured; with none, no proxy is
 //   taken from the environment either, and no_proxy of the environment does
@@ -28,7 +29,7 @@
 namespace orvex {
 
 struct HttpTimeouts {
-  int initialMs = 20000;           // until the server announces a length
+  int initialMs = 20000;           // silence allowed until the server announces a length
   int baseMs = 10000;              // then: base + announced length / bytesPerMs
   int bytesPerMs = 5;
   int capMs = 10 * 60 * 1000;      // never more, whatever length is announced

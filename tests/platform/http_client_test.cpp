@@ -145,6 +145,24 @@ TEST(CurlHttpClient, AnnouncedLengthExtendsTheTimeOutOnlyUpToTheCap) {
   EXPECT_EQ(client.Get(q).failure, HttpFailure::TimedOut);
 }
 
+TEST(CurlHttpClient, TheRecomputedTimeOutCountsFromTheLastPacketNotFromTheStart) {
+  // The header comes late (yet within the first time-out) and announces a
+  // short body, which then follows in two packets 50 ms apart.
+  LoopbackHttpServer server([](const ServedRequest&) {
+    ServedReply r;
+    r.body = std::string(128, 'p');
+    r.delayMs = 600;
+    r.trickleMs = 50;
+    return r;
+  });
+  CurlHttpClient client;
+  HttpRequest q = Req(server.base() + "/late");
+  q.timeouts = {2000, 300, 1000, 5000};  // 300 ms of silence allowed once the length is known
+  HttpResponse r = client.Get(q);
+  EXPECT_TRUE(r.ok()) << HttpFailureText(r.failure, false);
+  EXPECT_EQ(r.body, std::string(128, 'p'));
+}
+
 TEST(CurlHttpClient, ProxyGetsTheRequestInAbsoluteFormAndHeadReadsHeaders) {
   LoopbackHttpServer proxy([](const ServedRequest&) {
     ServedReply r;

@@ -24,6 +24,16 @@ class NoWait : public DialWaiter {
   void Wait(int) override {}
 };
 
+// A hint "short|long": the short part is the tool tip, the long part the
+// status-bar text; a hint without "|" serves as both.
+void SetHint(QWidget* w, const std::string& hint) {
+  int bar = cp932::Pos("|", hint);
+  std::string shortPart = bar > 0 ? hint.substr(0, static_cast<std::size_t>(bar - 1)) : hint;
+  std::string longPart = bar > 0 ? hint.substr(static_cast<std::size_t>(bar)) : hint;
+  w->setToolTip(ToQ(shortPart));
+  w->setStatusTip(ToQ(longPart));
+}
+
 QLabel* Label(const char* utf8, QWidget* parent) {
   return new QLabel(ToQ(cp932::FromUtf8(utf8)), parent);
 }
@@ -60,11 +70,11 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
   grid->addWidget(Label("プロクシ設定", this), row++, 0, 1, 2);
   grid->addWidget(Label("ﾌﾟﾛｸｼｰｻｰﾊﾞのﾎｽﾄ名 又は、 I Pｱﾄﾞﾚｽ：", this), row, 0);
   edProxy = new QLineEdit(this);
-  edProxy->setToolTip(ToQ(CP932("プロクシーサーバーを使用する場合に設定")));
+  SetHint(edProxy, CP932("プロクシーサーバーを使用する場合に設定"));
   grid->addWidget(edProxy, row++, 1);
   grid->addWidget(Label("ﾌﾟﾛｸｼｰﾎﾟｰﾄ番号：", this), row, 0);
   edProxyPort = new QLineEdit("0", this);
-  edProxyPort->setToolTip(ToQ(CP932("接続先のプロクシーサーバーのポート番号を指定")));
+  SetHint(edProxyPort, CP932("接続先のプロクシーサーバーのポート番号を指定"));
   grid->addWidget(edProxyPort, row++, 1);
 
   rgConnect = new RadioGroup(this);
@@ -75,13 +85,13 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
 
   grid->addWidget(Label("ダイアルアップ接続設定", this), row, 0);
   Ras_hint = new QPushButton(ToQ(CP932("？")), this);
-  Ras_hint->setToolTip(ToQ(CP932("ヒントを表示")));
+  SetHint(Ras_hint, CP932("ヒントを表示|"));
   grid->addWidget(Ras_hint, row++, 1);
   connect(Ras_hint, &QPushButton::clicked, this, [] { ShowMessage(NetOptionForm::RasHintText()); });
 
   grid->addWidget(Label("接続名：", this), row, 0);
   cbRas = new QComboBox(this);
-  cbRas->setToolTip(ToQ(CP932("既登録のダイアルアップネットワークの接続名を指定します")));
+  SetHint(cbRas, CP932("ダイアルアップネットワーク接続名|既登録のダイアルアップネットワークの接続名を指定します"));
   grid->addWidget(cbRas, row++, 1);
 
   grid->addWidget(Label("最大ダイアル回数：", this), row, 0);
@@ -91,7 +101,10 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
   udReDialTimes->setRange(3, 99);
   udReDialTimes->setSingleStep(3);
   udReDialTimes->setWrapping(false);
-  udReDialTimes->setToolTip(ToQ(CP932("接続するまでのリダイアル回数（リダイアル規制に対応しています）")));
+  SetHint(udReDialTimes,
+          CP932("接続するまでのリダイアル回数|接続するまでのリダイアル回数（リダイアル規制に対応しています）"));
+  SetHint(stReDialTimes,
+          CP932("接続するまでのリダイアル回数|接続するまでのリダイアル回数（リダイアル規制に対応しています）"));
   redial->addWidget(stReDialTimes);
   redial->addWidget(udReDialTimes);
   grid->addLayout(redial, row++, 1);
@@ -99,11 +112,12 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
           [this](int v) { stReDialTimes->setText(QString::number(v)); });
 
   edTempDir = new QLineEdit(this);
+  SetHint(edTempDir, CP932("無効な指定と無指定の場合は、ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘに設定されます。"));
   edTempDir->hide();
 
   bbOk = new QPushButton(ToQ(CP932("Ｏ Ｋ")), this);
   Option_FAQ = new QPushButton("FAQ", this);
-  Option_FAQ->setToolTip(ToQ(CP932("ヒントを表示")));
+  SetHint(Option_FAQ, CP932("ヒントを表示|"));
   grid->addWidget(bbOk, row, 0);
   grid->addWidget(Option_FAQ, row++, 1);
   connect(bbOk, &QPushButton::clicked, this, [this] { bbOkClick(); });

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "collect/windows/collect_window.h"
 #include "collect/windows/net_option_dialog.h"
@@ -78,6 +80,29 @@ TEST(NetOptionDialog, FillsFromTheFileAndRefusesABadPort) {
   EXPECT_EQ(Stored("ErrRetry"), "1");
   EXPECT_EQ(Stored("RasEntryName"), "Zeta");
   SetMessageSink(nullptr);
+}
+
+TEST(NetOptionDialog, HintsShowTheirShortPartAsTipAndTheLongPartInTheStatusBar) {
+  testing::FakeDialupBackend dialup;
+  NetOptionDialog dialog(dialup, nullptr);
+  struct Case {
+    QWidget* widget;
+    const char* tip;
+    const char* status;
+  };
+  for (const Case& c : std::vector<Case>{
+           {dialog.cbRas, "ダイアルアップネットワーク接続名",
+            "既登録のダイアルアップネットワークの接続名を指定します"},
+           {dialog.udReDialTimes, "接続するまでのリダイアル回数",
+            "接続するまでのリダイアル回数（リダイアル規制に対応しています）"},
+           {dialog.stReDialTimes, "接続するまでのリダイアル回数",
+            "接続するまでのリダイアル回数（リダイアル規制に対応しています）"},
+           {dialog.Ras_hint, "ヒントを表示", ""},
+           {dialog.edProxy, "プロクシーサーバーを使用する場合に設定",
+            "プロクシーサーバーを使用する場合に設定"}}) {
+    EXPECT_EQ(c.widget->toolTip(), QString::fromUtf8(c.tip));
+    EXPECT_EQ(c.widget->statusTip(), QString::fromUtf8(c.status));
+  }
 }
 
 TEST(CollectWindow, RunsTheCollectionWhenShownAndClosesItself) {

@@ -1,6 +1,7 @@
 #include "engine/window_fit_ahead.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/lottery.h"
 #include "engine/mul_reg.h"
@@ -13,24 +14,44 @@ WindowFitAhead::WindowFitAhead(int game, const FactorMatrix& factors, const Fact
                                int threads)
     : game_(game == 0 ? 0 : 1), factors_(factors), hits_(hits), first_(firstRows),
       last_(std::min({lastRows, factors.size(), hits.size()})), host_(host),
-      threads_(threads <= 0 ? fastreg::DefaultThreads() : threads) {}
+      threads_(threads <= 0 ? fastreg::DefaultThreads() : threads),
+      ahead_(4 * static_cast<std::size_t>(threads_)) {}
 
-bool WindowFitAhead::FitBatch(std::size_t from) {
-  const std::size_t size = std::min<std::size_t>(2 * static_cast<std::size_t>(threads_),
-                                                 last_ + 1 - from);
-  batchFirst_ = from;
-  batch_.assign(size, Slot{});
-  auto body = [&](int i) {
-    Slot& slot = batch_[i];
-    slot.taken = fastreg::FitSetOfRows(factors_, hits_, static_cast<int>(from + i),
-                                       kFfmMaxFactors, true, true, 2.0, slot.models);
-    slot.done = true;
-  };
-  if (!fastreg::RunServed(static_cast<int>(size), threads_, &host_, body, nullptr)) {
-    batch_.clear();
-    return false;
+WindowFitAhead::~WindowFitAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
   }
-  return true;
+  workCv_.notify_all();
+  for (auto& w : workers_) w.join();
+}
+
+void WindowFitAhead::Start() {
+  next_ = first_;
+  asked_ = first_;
+  for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+void WindowFitAhead::Work() {
+  for (;;) {
+    std::size_t rows = 0;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      workCv_.wait(lock, [&] { return stop_ || next_ > last_ || next_ <= asked_ + ahead_; });
+      if (stop_ || next_ > last_) return;
+      rows = next_++;
+      inFlight_.insert(rows);
+    }
+    Slot slot;
+    slot.taken = fastreg::FitSetOfRows(factors_, hits_, static_cast<int>(rows), kFfmMaxFactors,
+                                       true, true, 2.0, slot.models);
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      inFlight_.erase(rows);
+      done_.emplace(rows, std::move(slot));
+    }
+    doneCv_.notify_all();
+  }
 }
 
 bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* bar) {
@@ -38,10 +59,38 @@ bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* b
     FitHistoryWindow(game_, factors_, hits_, windowRows, fit, bar, host_);
     return true;
   }
-  if (windowRows < batchFirst_ || windowRows >= batchFirst_ + batch_.size()) {
-    if (!FitBatch(windowRows)) return false;
+  if (workers_.empty()) Start();
+  Slot slot;
+  {
+    std::unique_lock<std::mutex> lock(mu_);
+    // Windows skipped over are dropped; the workers may go on ahead.
+    done_.erase(done_.begin(), done_.lower_bound(windowRows));
+    asked_ = std::max(asked_, windowRows);
+    workCv_.notify_all();
+    if (inFlight_.count(windowRows) != 0 || done_.count(windowRows) != 0) {
+      // Fitted or being fitted: wait for it, serving the host.
+      constexpr auto kPumpEvery = std::chrono::milliseconds(20);
+      while (done_.count(windowRows) == 0) {
+        if (doneCv_.wait_for(lock, kPumpEvery, [&] { return done_.count(windowRows) != 0; }))
+          break;
+        lock.unlock();
+        host_.Pump();
+        const bool cancelled = host_.Cancelled();
+        lock.lock();
+        if (cancelled) return false;
+      }
+      auto it = done_.find(windowRows);
+      slot = std::move(it->second);
+      done_.erase(it);
+    } else {
+      // Not claimed by a worker (asked for before they got to it, or again):
+      // fit it here; the workers go on after it.
+      if (windowRows >= next_) next_ = windowRows + 1;
+      lock.unlock();
+      slot.taken = fastreg::FitSetOfRows(factors_, hits_, static_cast<int>(windowRows),
+                                         kFfmMaxFactors, true, true, 2.0, slot.models);
+    }
   }
-  Slot& slot = batch_[windowRows - batchFirst_];
   if (!slot.taken) {
     FitHistoryWindow(game_, factors_, hits_, windowRows, fit, bar, host_);
     return true;
@@ -82,8 +131,6 @@ bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* b
     if (bar) bar->StepBy(1);
   }
   if (bar) bar->SetPosition(0);
-  slot.models.clear();
-  slot.models.shrink_to_fit();
 
   coefs.resize(max);
   icepts.resize(max, 0.0);

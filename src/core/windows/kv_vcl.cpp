@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
+#include <stdlib.h>
 
 #include "core/cp932.h"
 #include "core/kv_file.h"
@@ -53,8 +55,11 @@ bool TextToFloat(const std::string& text, double& value) {
     if (expDigits == 0) return false;
   }
   if (i != e) return false;
+  // The decimal point is always "." here, whatever LC_NUMERIC the user's
+  // locale (which the application object installs) would ask for.
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
   const std::string number = text.substr(b, e - b);
-  value = std::strtod(number.c_str(), nullptr);
+  value = strtod_l(number.c_str(), nullptr, cLocale);
   return true;
 }
 
@@ -233,6 +238,7 @@ void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bo
 void SetControlText(QWidget* control, const std::string& text) {
   if (!control) return;
   if (auto* w = qobject_cast<QLabel*>(control)) {
+    w->setTextFormat(Qt::PlainText);  // never read as markup
     w->setText(WithLineBreaks(text, false));
   } else if (auto* w = qobject_cast<QLineEdit*>(control)) {
     w->setText(ToQ(text));

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,6 +35,25 @@ constexpr int kMaxHeight = 480;
 constexpr int kHintHeight = 580;
 
 std::atomic<bool> unattended{false};
+
+// The lines a text control holds once it has been given these lines, each
+// followed by CR LF: a carriage return inside a line ends a line of its own,
+// as in the control (CR LF, CR and LF each end one line).
+std::vector<std::string> HeldLines(const std::vector<std::string>& pieces) {
+  std::vector<std::string> held;
+  for (const std::string& piece : pieces) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      if (piece[i] == '\r' || piece[i] == '\n') {
+        held.push_back(piece.substr(start, i - start));
+        if (piece[i] == '\r' && i + 1 < piece.size() && piece[i + 1] == '\n') ++i;
+        start = i + 1;
+      }
+    }
+    held.push_back(piece.substr(start));
+  }
+  return held;
+}
 
 QFrame* MakePanel(QWidget* parent) {
   auto* f = new QFrame(parent);
@@ -131,10 +151,11 @@ void TFixFntForm::FormActivate() {
   SplitByChar(Text, lines, '\n');
   LinesToControlText(lines, RichEdit1);
 
+  const std::vector<std::string> held = HeldLines(lines);
   std::size_t longest = 0;
-  for (const auto& line : lines) longest = std::max(longest, line.size());
+  for (const auto& line : held) longest = std::max(longest, line.size());
   longest = std::max(longest, CaptionText.size());
-  const int lineCount = static_cast<int>(lines.size());
+  const int lineCount = static_cast<int>(held.size());
 
   const int ppi = ScreenPixelsPerInch();
   FontSize = std::max(1, FontSize * 96 / ppi);  // a size of 0 would be no font
@@ -191,6 +212,15 @@ void TFixFntForm::AfterShow() {
 void TFixFntForm::ApplyTextFont() {
   RichEdit1->setFont(
       JapaneseFont(FontPitch::Fixed, PointToPixel(textPoints_, ScreenPixelsPerInch())));
+}
+
+void TFixFntForm::keyPressEvent(QKeyEvent* event) {
+  // No cancel button: Escape does not close the window.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TFixFntForm::btOkClick() { close(); }

@@ -21,6 +21,7 @@ MsgAnswer QtMessageSink::Show(const MessageRequest& request) {
   QString caption = ToQ(request.caption);
   if (caption.isEmpty()) caption = QApplication::applicationDisplayName();
   box.setWindowTitle(caption);
+  box.setTextFormat(Qt::PlainText);  // the text as it stands, never read as markup
   box.setText(ToQ(request.text));
 
   struct Choice {

@@ -7,7 +7,9 @@
 #include <QProgressBar>
 #include <QTextBlock>
 #include <QScrollBar>
+#include <QHeaderView>
 #include <algorithm>
+#include <clocale>
 
 #include "core/cp932.h"
 #include "core/windows/msg_pop.h"
@@ -147,6 +149,26 @@ TEST(SortTableByColumn, OrdersNumbersByValueAndTextsByBytes) {
   }
 }
 
+TEST(SortTableByColumn, NumbersReadTheSameUnderADecimalCommaLocale) {
+  // Qt sets the user's locale at start; a German or French LC_NUMERIC must not
+  // make "2.5" read as 2 (and equal to "2.9").
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  bool comma = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+    if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
+      comma = true;
+      break;
+    }
+  if (!comma) {
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma installed";
+  }
+  TextTable t = {{"2.9"}, {"2.5"}, {"10"}, {"2.7"}};
+  SortTableByColumn(t, 0, true);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(Keys(t), (std::vector<std::string>{"2.5", "2.7", "2.9", "10"}));
+}
+
 TEST(SortTableByColumn, IsStableAndKeepsWholeRows) {
   TextTable t = {{"2", "a"}, {"1", "b"}, {"2", "c"}, {"1", "d"}, {}, {"0"}};
   SortTableByColumn(t, 0, true);
@@ -201,6 +223,30 @@ TEST(UpdateColumnSelection, AltOrCtrlAddsOtherwiseReplaces) {
   }
 }
 
+TEST(FlashGridFixedColor, PaintsTheFixedCellsInTheFlashColourThenRestores) {
+  StringGrid grid;
+  Names cols, rows;
+  TableToGrid({{"1", "2"}, {"3", "4"}}, grid, nullptr, true, false, cols, rows);
+  grid.resize(300, 200);
+  grid.show();
+  testing::Pump(30);
+  // What the fixed row and column are painted with while the call runs.
+  struct PaintSpy : QObject {
+    StringGrid* grid = nullptr;
+    std::vector<QColor> painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) painted.push_back(grid->FixedColor());
+      return false;
+    }
+  } spy;
+  spy.grid = &grid;
+  grid.horizontalHeader()->viewport()->installEventFilter(&spy);
+  grid.verticalHeader()->viewport()->installEventFilter(&spy);
+  FlashGridFixedColor(grid, Qt::gray, Qt::red);
+  EXPECT_EQ(std::count(spy.painted.begin(), spy.painted.end(), QColor(Qt::red)), 2);
+  EXPECT_EQ(grid.FixedColor(), QColor(Qt::gray));
+}
+
 TEST(PointToPixel, ScalesWithTheResolution) {
   EXPECT_EQ(PointToPixel(9, 96), 12);
   EXPECT_EQ(PointToPixel(9, 120), 15);
@@ -241,6 +287,10 @@ TEST(ControlText, LinesAndShowing) {
   ShowControlText(label, CP932("接続中"));
   EXPECT_TRUE(label->isVisible());
   EXPECT_EQ(FromQ(label->text()), CP932("接続中"));
+  // A text that looks like markup is shown as it stands, as the platform's
+  // labels show it.
+  ShowControlText(label, "<b>404</b> Not Found");
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
 TEST(Scrolling, OneStepEach) {

@@ -67,6 +67,15 @@ TEST(MsgPop, GeometryFollowsTheLinesAndMargins) {
     EXPECT_EQ(f.stMsg->width(), QFontMetrics(f.stMsg->font()).horizontalAdvance(ToQ(CP932("日本"))));
     EXPECT_EQ(f.width(), f.stMsg->width() + 20);
   }
+  // Lines of equal byte length: the first is measured, however wide it draws.
+  for (const char* text : {"iiii\nWWWW", "WWWW\niiii"}) {
+    TMsgPopForm f(nullptr);
+    f.Msg = text;
+    f.ShowTimeMs = 10;
+    f.exec();
+    const QFontMetrics m(f.stMsg->font());
+    EXPECT_EQ(f.stMsg->width(), m.horizontalAdvance(QString::fromLatin1(text, 4))) << text;
+  }
   SetScreenPixelsPerInch(0);
 }
 
@@ -146,6 +155,9 @@ TEST(FixFnt, SizeRulesFromByteWidths) {
       {"a", "0123456789", false, 9, 96, 9, 12, 96, 76},
       // full-width characters count two bytes each
       {CP932("日本語"), "", false, 9, 96, 9, 12, 64, 76},
+      // CR LF line ends: the lines counted are the ones the text area holds
+      // ("ab", "", "cd"), without the carriage returns
+      {"ab\r\ncd", "", false, 9, 96, 9, 12, 32, 112},
       // 9 pt at 120 ppi becomes 7 pt: line height 7*120/72 = 11;
       // height 34 + 16.5 + 21 + 22 = 93.5
       {"hello", "", true, 9, 120, 7, 11, 53, 93},
@@ -247,6 +259,26 @@ TEST(FixFnt, WithThePanelTheTextDoesNotCloseIt) {
       EXPECT_EQ(focus, f.RichEdit1);
     else
       EXPECT_EQ(focus, f.btOk);
+  }
+}
+
+TEST(FixFnt, EscapeDoesNotCloseIt) {
+  // The window has no cancel button: O K, Enter, the close box or (without the
+  // button panel) a click into the text close it, Escape does not.
+  for (bool panel : {true, false}) {
+    TFixFntForm f(nullptr);
+    f.Text = "help";
+    f.ShowButtonPanel = panel;
+    bool openAfterEscape = false;
+    QTimer::singleShot(100, &f, [&] {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_Escape);
+      testing::Pump(30);
+      openAfterEscape = f.isVisible();
+      f.btOk->click();
+    });
+    QTimer::singleShot(3000, &f, [&] { f.done(99); });  // safety net
+    f.exec();
+    EXPECT_TRUE(openAfterEscape) << panel;
   }
 }
 

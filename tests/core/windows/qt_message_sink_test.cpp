@@ -57,5 +57,20 @@ TEST(QtMessageSink, ShowsJapaneseButtonsAndReturnsThePressedOne) {
   }
 }
 
+TEST(QtMessageSink, ShowsTheTextAsItStands) {
+  // Message texts may quote what a server sent; like the platform's message
+  // boxes, the box shows markup as plain text.
+  QtMessageSink sink;
+  Qt::TextFormat format = Qt::RichText;
+  testing::WhenShown<QMessageBox>([&](QMessageBox* box) {
+    format = box->textFormat();
+    box->button(QMessageBox::Ok)->click();
+  });
+  MessageRequest req;
+  req.text = "<html><b>404</b> Not Found</html>";
+  EXPECT_EQ(sink.Show(req), MsgAnswer::Ok);
+  EXPECT_EQ(format, Qt::PlainText);
+}
+
 }  // namespace
 }  // namespace orvex

@@ -19,3 +19,7 @@ class QtEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace
+
+// Under AddressSanitizer: fontconfig keeps its pattern caches until the process
+// ends, which LeakSanitizer reports as leaks of every test that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

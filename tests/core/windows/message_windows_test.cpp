@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -320,6 +321,27 @@ TEST(FixFnt, ShowFixedFontMessageDefaults) {
   EXPECT_EQ(text, " ");
   EXPECT_TRUE(panel);
   EXPECT_EQ(lines, 0);  // a lone blank makes no line
+
+  // Mode 1: top-left corner at the mouse, no button panel; other modes:
+  // centred, no button panel.
+  struct ModeCase {
+    int mode;
+    bool atMouse;
+  };
+  for (const ModeCase& m : {ModeCase{1, true}, ModeCase{2, false}}) {
+    QCursor::setPos(50, 40);
+    QPoint pos, expected;
+    bool panelShown = true;
+    WhenShown<TFixFntForm>([&](TFixFntForm* f) {
+      panelShown = f->ShowButtonPanel || f->Panel1->height() > 0;
+      pos = f->pos();
+      expected = m.atMouse ? QCursor::pos() : CenteredOnScreen(f->size());
+      f->btOk->click();
+    });
+    ShowFixedFontMessage("x", "c", m.mode, false, 9);
+    EXPECT_FALSE(panelShown) << m.mode;
+    EXPECT_EQ(pos, expected) << m.mode;
+  }
 
   // Unattended runs never open the window.
   SetUnattendedWindows(true);

@@ -55,12 +55,16 @@ void WindowFitAhead::Work() {
 }
 
 bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* bar) {
-  if (ExactRegressionRequested() || windowRows < first_ || windowRows > last_) {
+  // A single window (the usual extension after a collection) is fitted on
+  // all cores at once, by its targets.
+  if (ExactRegressionRequested() || windowRows < first_ || windowRows > last_ ||
+      first_ == last_) {
     FitHistoryWindow(game_, factors_, hits_, windowRows, fit, bar, host_);
     return true;
   }
   if (workers_.empty()) Start();
   Slot slot;
+  bool fitHere = false;
   {
     std::unique_lock<std::mutex> lock(mu_);
     // Windows skipped over are dropped; the workers may go on ahead.
@@ -86,12 +90,10 @@ bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* b
       // Not claimed by a worker (asked for before they got to it, or again):
       // fit it here; the workers go on after it.
       if (windowRows >= next_) next_ = windowRows + 1;
-      lock.unlock();
-      slot.taken = fastreg::FitSetOfRows(factors_, hits_, static_cast<int>(windowRows),
-                                         kFfmMaxFactors, true, true, 2.0, slot.models);
+      fitHere = true;
     }
   }
-  if (!slot.taken) {
+  if (fitHere || !slot.taken) {
     FitHistoryWindow(game_, factors_, hits_, windowRows, fit, bar, host_);
     return true;
   }

@@ -114,6 +114,12 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
   edTempDir = new QLineEdit(this);
   SetHint(edTempDir, CP932("無効な指定と無指定の場合は、ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘに設定されます。"));
   edTempDir->hide();
+  // Only leaving the edit completes the folder text; hidden, it never is left.
+  connect(edTempDir, &QLineEdit::editingFinished, this, [this] {
+    model_.TempDirText = FromQ(edTempDir->text());
+    model_.edTempDirExit();
+    edTempDir->setText(ToQ(model_.TempDirText));
+  });
 
   bbOk = new QPushButton(ToQ(CP932("Ｏ Ｋ")), this);
   Option_FAQ = new QPushButton("FAQ", this);
@@ -172,7 +178,6 @@ void NetOptionDialog::ReadControls() {
   model_.ConnectItem = rgConnect->ItemIndex();
   model_.RasItem = cbRas->currentIndex();
   model_.TempDirText = FromQ(edTempDir->text());
-  model_.edTempDirExit();
   model_.ReDialTimes = udReDialTimes->value() / 3 * 3;
 }
 

@@ -57,6 +57,7 @@ TEST(NetOptionDialog, FillsFromTheFileAndRefusesABadPort) {
   RecordingSink sink;
   SetMessageSink(&sink);
   WriteSetting("set.ini", "ProxyPort", "8080");
+  WriteSetting("set.ini", "TempDir", "/var/tmp");  // the hidden folder edit only carries it
   testing::FakeDialupBackend dialup;
   dialup.entries = {"Zeta", "Alpha"};
   NetOptionDialog dialog(dialup, nullptr);
@@ -79,6 +80,7 @@ TEST(NetOptionDialog, FillsFromTheFileAndRefusesABadPort) {
   EXPECT_EQ(Stored("ProxyPort"), "3128");
   EXPECT_EQ(Stored("ErrRetry"), "1");
   EXPECT_EQ(Stored("RasEntryName"), "Zeta");
+  EXPECT_EQ(Stored("TempDir"), "/var/tmp");
   SetMessageSink(nullptr);
 }
 

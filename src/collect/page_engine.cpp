@@ -249,6 +249,25 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
   std::vector<std::string> locals;
   const std::string pageFolder = MakePageFolder(TempRoot);
   const std::string folder = PrepareFolder(pageFolder);
+  // The temporary files go however the call ends, also when the parser or the
+  // callback throws.
+  struct Cleanup {
+    const std::vector<std::string>& sources;
+    const std::vector<std::string>& locals;
+    const std::string& pageFolder;
+    ~Cleanup() {
+      for (std::size_t i = 0; i < locals.size() && i < sources.size(); ++i) {
+        if (locals[i] != sources[i]) {
+          std::string path = LocalPathOfAddress(cp932::Trim(locals[i]));
+          ::unlink(path.c_str());
+        }
+      }
+      if (!pageFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(pageFolder, ec);  // our own folder, made above
+      }
+    }
+  } cleanup{sources, locals, pageFolder};
   PageCounter = 0;
   const int n = static_cast<int>(UrlList.size());
   std::string charset;
@@ -305,16 +324,6 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
       }
     }
     if (!Parser->Pages.empty() && callback) callback(Parser->Pages);
-  }
-  for (std::size_t i = 0; i < locals.size(); ++i) {
-    if (locals[i] != sources[i]) {
-      std::string path = LocalPathOfAddress(cp932::Trim(locals[i]));
-      ::unlink(path.c_str());
-    }
-  }
-  if (!pageFolder.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(pageFolder, ec);  // our own folder, made above
   }
 }
 

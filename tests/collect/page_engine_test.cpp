@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "core/clock.h"
 #include "core/cp932.h"
@@ -154,6 +155,14 @@ TEST_F(PageEngineTest, AFailingPageIsParsedErrRetryPlusTwoTimesAndALastOneOnce) 
     EXPECT_EQ(Collect(*e, urls).size(), static_cast<std::size_t>(c.pages));
     EXPECT_EQ(Count(Log(), "Parsing The HTML File"), c.parses) << c.errRetry;
   }
+}
+
+TEST_F(PageEngineTest, NoPageFileIsLeftWhenTheCallbackThrows) {
+  auto e = Engine();
+  e->UrlList = {server_.base() + "/utf8", server_.base() + "/sjis"};
+  EXPECT_THROW(e->CollectPages([](const std::vector<page>&) { throw std::runtime_error("x"); }, false),
+               std::runtime_error);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.file("tmp")));
 }
 
 TEST_F(PageEngineTest, ATimeOutIsLoggedAsSuch) {

@@ -234,6 +234,9 @@ class SaxRun {
       r.Deliver(HtmlElementEvent{n, n != "br", {}});
     } else if (std::strncmp(error->message, "Opening and ending tag mismatch", 31) == 0) {
       const unsigned long pos = r.Position();
+      // One written end tag may raise several of these; a later one is a
+      // further end tag, and the one still held goes out first.
+      if (!r.pendingEnd_.empty() && r.pendingEndPos_ != pos) r.FlushPendingEnd();
       if (r.pendingEnd_.empty() && pos != r.lastWrittenEndPos_ && r.CursorFollowsEndTag(n)) {
         r.FlushText();
         r.pendingEnd_ = n;
@@ -268,7 +271,9 @@ class SaxRun {
   }
 
   // True when the input just consumed ends with a written end tag of this
-  // name: the last "<" before the cursor begins "</" + name.
+  // name: the last "<" before the cursor begins "</" + name, and no text
+  // follows the tag's ">" (an end the parser implies further on, after the
+  // tag and some text, is no written one).
   bool CursorFollowsEndTag(const std::string& name) const {
     if (ctxt_ == nullptr || ctxt_->input == nullptr) return false;
     const char* base = reinterpret_cast<const char*>(ctxt_->input->base);
@@ -278,6 +283,8 @@ class SaxRun {
     if (lt == base) return false;
     const char* q = lt;  // just after "<"
     if (q >= p || *q != '/') return false;
+    const char* gt = static_cast<const char*>(std::memchr(q, '>', static_cast<std::size_t>(p - q)));
+    if (gt != nullptr && gt + 1 != p) return false;
     ++q;
     const char* nameStart = q;
     while (q < p && IsNameChar(*q)) ++q;

@@ -191,17 +191,18 @@ int DialErrorFromNmcli(const ProcessResult& r) {
   return kDialActivationFailed;
 }
 
-NmcliDialupBackend::NmcliDialupBackend(Runner runner) : run_(std::move(runner)) {}
+NmcliDialupBackend::NmcliDialupBackend(Runner runner, std::string program)
+    : run_(std::move(runner)), program_(std::move(program)) {}
 
 bool NmcliDialupBackend::Available() {
-  ProcessResult r = run_({"nmcli", "-t", "-f", "RUNNING", "general"}, nullptr, kQueryTimeoutMs);
+  ProcessResult r = run_({program_, "-t", "-f", "RUNNING", "general"}, nullptr, kQueryTimeoutMs);
   return r.started && r.exitCode == 0 && r.output.find("running") != std::string::npos;
 }
 
 std::vector<std::string> NmcliDialupBackend::EntryNames() {
   std::vector<std::string> names;
   ProcessResult r =
-      run_({"nmcli", "-t", "-f", "NAME,TYPE", "connection", "show"}, nullptr, kQueryTimeoutMs);
+      run_({program_, "-t", "-f", "NAME,TYPE", "connection", "show"}, nullptr, kQueryTimeoutMs);
   if (!r.started || r.exitCode != 0) return names;
   for (const std::string& line : Lines(r.output)) {
     std::vector<std::string> f = SplitNmcliTerse(line);
@@ -221,7 +222,7 @@ std::uint64_t NmcliDialupBackend::HandleOf(const std::string& name) {
 int NmcliDialupBackend::ActiveConnections(std::uint64_t& handle, std::string& ipAddress) {
   handle = 0;
   ipAddress.clear();
-  ProcessResult r = run_({"nmcli", "-t", "-f", "NAME,TYPE", "connection", "show", "--active"},
+  ProcessResult r = run_({program_, "-t", "-f", "NAME,TYPE", "connection", "show", "--active"},
                          nullptr, kQueryTimeoutMs);
   if (!r.started || r.exitCode != 0) return 0;
   std::vector<std::string> active;
@@ -231,7 +232,7 @@ int NmcliDialupBackend::ActiveConnections(std::uint64_t& handle, std::string& ip
   }
   if (active.size() != 1) return static_cast<int>(active.size());
   handle = HandleOf(active[0]);
-  ProcessResult ip = run_({"nmcli", "-g", "IP4.ADDRESS", "connection", "show", "id", active[0]},
+  ProcessResult ip = run_({program_, "-g", "IP4.ADDRESS", "connection", "show", "id", active[0]},
                           nullptr, kQueryTimeoutMs);
   if (ip.started && ip.exitCode == 0) {
     std::vector<std::string> lines = Lines(ip.output);
@@ -248,7 +249,7 @@ int NmcliDialupBackend::ActiveConnections(std::uint64_t& handle, std::string& ip
 int NmcliDialupBackend::Dial(const std::string& entry, std::uint64_t& handle,
                              const KeepGoing& keepGoing) {
   handle = 0;
-  ProcessResult r = run_({"nmcli", "--wait", "90", "connection", "up", "id", entry}, keepGoing,
+  ProcessResult r = run_({program_, "--wait", "90", "connection", "up", "id", entry}, keepGoing,
                          kDialTimeoutMs);
   int code = DialErrorFromNmcli(r);
   if (code == 0 || code == kDialCancelled) handle = HandleOf(entry);
@@ -257,12 +258,12 @@ int NmcliDialupBackend::Dial(const std::string& entry, std::uint64_t& handle,
 
 void NmcliDialupBackend::HangUp(std::uint64_t handle) {
   if (handle == 0 || handle > handles_.size()) return;
-  run_({"nmcli", "connection", "down", "id", handles_[handle - 1]}, nullptr, kQueryTimeoutMs);
+  run_({program_, "connection", "down", "id", handles_[handle - 1]}, nullptr, kQueryTimeoutMs);
 }
 
 std::unique_ptr<DialupBackend> MakeSystemDialupBackend() {
-  for (const char* dir : {"/usr/bin/nmcli", "/bin/nmcli", "/usr/local/bin/nmcli"}) {
-    if (::access(dir, X_OK) == 0) return std::make_unique<NmcliDialupBackend>();
+  for (const char* path : {"/usr/bin/nmcli", "/bin/nmcli", "/usr/local/bin/nmcli"}) {
+    if (::access(path, X_OK) == 0) return std::make_unique<NmcliDialupBackend>(RunProcess, path);
   }
   return std::make_unique<NoDialupBackend>();
 }

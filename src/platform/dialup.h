@@ -89,8 +89,10 @@ class NmcliDialupBackend : public DialupBackend {
  public:
   using Runner = std::function<ProcessResult(const std::vector<std::string>&,
                                              const KeepGoing&, int)>;
-  // The runner is RunProcess unless a test gives another.
-  explicit NmcliDialupBackend(Runner runner = RunProcess);
+  // The runner is RunProcess unless a test gives another. `program` is the
+  // nmcli to run: the system backend passes the absolute path it found, so no
+  // search of PATH decides which program is started.
+  explicit NmcliDialupBackend(Runner runner = RunProcess, std::string program = "nmcli");
   bool Available() override;
   std::vector<std::string> EntryNames() override;
   int ActiveConnections(std::uint64_t& handle, std::string& ipAddress) override;
@@ -100,6 +102,7 @@ class NmcliDialupBackend : public DialupBackend {
  private:
   std::uint64_t HandleOf(const std::string& name);
   Runner run_;
+  std::string program_;
   std::vector<std::string> handles_;  // handle h names handles_[h - 1]
 };
 

@@ -3,9 +3,9 @@
 // kmax 3 ([B], not precomputed) and kmax 20 ([FFM], precomputed).
 //
 // Tables: "synthetic" (2,030 draws x 223 factors of small counts and 0/1
-// flags, the table of bench_mul_reg_bench) and "history" (about 2,000 draws x
-// 226 factors built from the shipped data/OL6.dat, with the exact
-// collinearities of window counts).
+// flags, the table of bench_mul_reg_bench) and "factors" (the program's own
+// factor and hit tables of the shipped data/OL6.dat, calendar factors off:
+// 2,028 usable draws x 223 factors).
 //
 // Runs: exact on one core; fast on one core; fast on every core. After the
 // runs the program prints the ratios exact(1 core) / fast(1 core) and
@@ -36,7 +36,7 @@ const Tables& History() {
   static const Tables t = [] {
     const orvex::DrawTable draws =
         orvex::samples::ReadShippedDraws(std::string(ORVEX_SOURCE_DIR) + "/data/OL6.dat", 1);
-    return orvex::samples::HistoryTables(draws, 1, 30, static_cast<int>(draws.size()));
+    return orvex::samples::ProgramTables(draws, 1, false);
   }();
   return t;
 }
@@ -70,7 +70,7 @@ void FitSet(benchmark::State& state, int which, int kmax, int threads) {
 void Register() {
   const int all = orvex::fastreg::DefaultThreads();
   for (int which : {0, 1}) {
-    const std::string table = which == 0 ? "synthetic" : "history";
+    const std::string table = which == 0 ? "synthetic" : "factors";
     for (int kmax : {3, 20}) {
       const std::string tag = table + "/k" + std::to_string(kmax);
       benchmark::RegisterBenchmark(("exact_1core/" + tag).c_str(), FitSet, which, kmax, 0)
@@ -101,7 +101,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 void PrintRatios(const RatioReporter& rep) {
   std::printf("\n%-16s %12s %12s %12s %10s %10s %10s\n", "table/kmax", "exact 1c s", "fast 1c s",
               "fast all s", "1c:1c", "all:1c", "exact%");
-  for (const char* table : {"synthetic", "history"}) {
+  for (const char* table : {"synthetic", "factors"}) {
     for (int kmax : {3, 20}) {
       const std::string tag = std::string(table) + "/k" + std::to_string(kmax);
       auto find = [&](const std::string& prefix) {

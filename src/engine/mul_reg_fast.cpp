@@ -677,15 +677,20 @@ bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTa
     return complete;
   };
 
+  // The workers read a snapshot: the host's pump runs the application's
+  // events, which may change the caller's tables meanwhile.
+  const MulRegTable xs = x;
+  std::vector<std::vector<double>> ys(t, std::vector<double>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < t; ++j) ys[j][i] = targets[i][j];
+  }
   fastreg::FactorGram gram;
-  if (!fastreg::BuildGramServed(x, 0, static_cast<int>(n), gram, threads, &host)) {
+  if (!fastreg::BuildGramServed(xs, 0, static_cast<int>(n), gram, threads, &host)) {
     return finish(false);
   }
   std::vector<fastreg::TargetModel> models(t);
   auto body = [&](int j) {
-    std::vector<double> y(n);
-    for (std::size_t i = 0; i < n; ++i) y[i] = targets[i][j];
-    fastreg::FitTarget(gram, y.data(), kmax, aicSelection, precompute, penalty, models[j]);
+    fastreg::FitTarget(gram, ys[j].data(), kmax, aicSelection, precompute, penalty, models[j]);
   };
   int shown = 0;
   auto progress = [&](int done) {
@@ -701,9 +706,8 @@ bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTa
     fastreg::TargetModel& m = models[j];
     if (m.faulted) {
       // Whatever upset the fast path, the exact version decides.
-      MulRegTable work = x;
-      std::vector<double> target(n), fit;
-      for (std::size_t i = 0; i < n; ++i) target[i] = targets[i][j];
+      MulRegTable work = xs;
+      std::vector<double> target = ys[j], fit;
       MulRegFit(work, target, fit, coefficients[j], intercepts[j], orders[j], stepR[j], nullptr,
                 nullptr, kmax, aicSelection, false, mapBack, xMeans, xVariances, yMeans[j],
                 yVariances[j], precompute, penalty, host);

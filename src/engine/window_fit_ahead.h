@@ -32,8 +32,9 @@ namespace orvex {
 
 class WindowFitAhead {
  public:
-  // Windows firstRows .. lastRows (rows of the factor and hit tables, which
-  // must outlive this object and stay unchanged). threads: 0 for one per core.
+  // Windows firstRows .. lastRows of the factor and hit tables (copied: the
+  // host's pump runs the application's events, which may change the caller's
+  // tables meanwhile). threads: 0 for one per core.
   WindowFitAhead(int game, const FactorMatrix& factors, const FactorMatrix& hits,
                  std::size_t firstRows, std::size_t lastRows, RegressionHost& host,
                  int threads = 0);
@@ -57,8 +58,8 @@ class WindowFitAhead {
   void Start();
 
   int game_;
-  const FactorMatrix& factors_;
-  const FactorMatrix& hits_;
+  const FactorMatrix factors_;
+  const FactorMatrix hits_;
   std::size_t first_, last_;
   RegressionHost& host_;
   int threads_;

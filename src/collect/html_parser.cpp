@@ -172,9 +172,14 @@ void Thp::ResetParseState() {
 
 void Thp::OnDoNewElement(const HtmlElementEvent& element) {
   if (!InRetrieval) return;
-  if (HandleElement(cp932::LowerAscii(element.name), element.isEnd, element.text)) {
-    ++elementCount_;
-    if (hooks_.statusBar) hooks_.statusBar(cp932::Format("%d elements parsed ", elementCount_));
+  // A failure while one element is handled abandons that element only; the
+  // parse goes on with the next one.
+  try {
+    if (HandleElement(cp932::LowerAscii(element.name), element.isEnd, element.text)) {
+      ++elementCount_;
+      if (hooks_.statusBar) hooks_.statusBar(cp932::Format("%d elements parsed ", elementCount_));
+    }
+  } catch (...) {
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 
 #include "core/cp932.h"
 
@@ -177,6 +178,7 @@ class SaxRun {
       FlushText();
     }
     if (!stopped_) Deliver(HtmlElementEvent{"html", true, {}});
+    if (failure_) std::rethrow_exception(failure_);
     return !timedOut_;
   }
 
@@ -306,9 +308,17 @@ class SaxRun {
     Deliver(HtmlElementEvent{std::move(n), true, {}});
   }
 
+  // An exception of the receiver must not pass through the parser's frames:
+  // it stops the document and is thrown again once the parser is freed.
   void Deliver(const HtmlElementEvent& e) {
     if (stopped_) return;
-    if (!reader_.ElemNotification || !deliver_(e) || !reader_.ElemNotification) Stop();
+    bool go = false;
+    try {
+      go = reader_.ElemNotification && deliver_(e) && reader_.ElemNotification;
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+    if (!go) Stop();
   }
 
   HtmlDocumentReader& reader_;
@@ -321,6 +331,7 @@ class SaxRun {
   unsigned long lastWrittenEndPos_ = static_cast<unsigned long>(-1);
   bool stopped_ = false;
   bool timedOut_ = false;
+  std::exception_ptr failure_;
 };
 
 double SteadySeconds() {

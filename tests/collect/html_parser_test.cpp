@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,21 @@ TEST(Thp, SingleFileKeepsItsCaptionAndNoFilesParseNothing) {
   none.Setup({});
   none.hp.ShowModal();
   EXPECT_TRUE(none.hp.Pages.empty());
+}
+
+TEST(Thp, AFailureWhileOneElementIsHandledAbandonsThatElementOnly) {
+  ParseRun r;
+  r.Setup({"<table><tr><td>1</td><td>2</td></tr></table>"});
+  int calls = 0;
+  Thp hp(Thp::Hooks{[&](const std::string&) {
+                      if (++calls == 5) throw std::runtime_error("status bar gone");
+                    },
+                    nullptr});
+  hp.SetupParse(true, r.hp.Files, r.hp.Urls, 2, 25, 8, std::numeric_limits<int>::max(), 0, 0, "",
+                false, false, "");
+  ASSERT_NO_THROW(hp.ShowModal());
+  ASSERT_EQ(hp.Pages.size(), 1u);
+  EXPECT_EQ(Compact(hp.Pages), "T1 D:1|2");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,18 @@ TEST(HtmlDocumentReader, NotificationSwitchStopsTheStreamAndTimeOutStopsTheDocum
   EXPECT_NE(slow.log.find(";timeout"), std::string::npos) << slow.log;
   EXPECT_EQ(slow.log.find(";end"), std::string::npos) << slow.log;
   EXPECT_EQ(slow.log.find("</html>"), std::string::npos) << slow.log;
+}
+
+TEST(HtmlElementStream, AnExceptionOfTheReceiverReachesTheCallerAndEndsTheDocument) {
+  int seen = 0;
+  EXPECT_THROW(ForEachHtmlElement("<table><tr><td>1</td></tr></table><p>x</p>",
+                                  [&](const HtmlElementEvent& e) -> bool {
+                                    ++seen;
+                                    if (e.name == "td") throw std::runtime_error("receiver");
+                                    return true;
+                                  }),
+               std::runtime_error);
+  EXPECT_EQ(seen, 5);  // html, body, table, tr, td: nothing after the failure
 }
 
 }  // namespace

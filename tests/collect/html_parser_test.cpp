@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,6 +113,36 @@ TEST(Thp, ElementHandling) {
   EXPECT_EQ(ParseSnippet(deep + "x</td><td>b</td></tr></table><table><tr><td>c</table>"),
             "T1 D:ax|b T2 D:c")
       << "hundreds of unclosed inline elements";
+}
+
+TEST(Thp, HostileInputParsesWithoutHarm) {
+  const SnippetCase cases[] = {
+      {"an empty file gives no page", "", ""},
+      {"line ends of every kind inside tags and text",
+       "<table\r><tr\r\n><td\rclass=x>a\rb\r\n</td\n><td>c</td></tr></table>", "T1 D:a\rb|c"},
+      {"control bytes stay in the cell", "<table><tr><td>a\x01\x7f b</td></tr></table>",
+       "T1 D:a\x01\x7f b"},
+      {"unterminated markup at the end of the file",
+       "<table><tr><td>a</td><td title=\"x", "T1 D:a|"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseSnippet(c.html), c.expected) << c.what;
+  }
+  std::string hostile = "<table><tr><td title=\"" + std::string(1 << 20, 'q') + "\">1</td><td>2</table>";
+  for (int i = 0; i < 5000; ++i) hostile += "<table><tr><td>x";
+  std::mt19937 random(7);
+  for (int i = 0; i < 65536; ++i) hostile += static_cast<char>(random() & 0xFF);
+  testing::TempDir dir;
+  testing::WriteFileBytes(dir.file("h.htm"), hostile);
+  Thp hp;
+  hp.SetupParse(true, {"file://./" + dir.file("h.htm")}, {"u"}, 2, 25, 8,
+                std::numeric_limits<int>::max(), 0, 0, "", false, false, "");
+  hp.ShowModal();
+  ASSERT_EQ(hp.Pages.size(), 1u);
+  const auto& tables = hp.Pages[0].Tables;
+  ASSERT_GE(tables.size(), 5001u) << "a huge attribute, thousands of nested tables, binary junk";
+  EXPECT_EQ(tables[0], (PageTable{{"1", "2"}}));
+  EXPECT_EQ(tables[4000], (PageTable{{"x"}}));
 }
 
 struct ParseRun {

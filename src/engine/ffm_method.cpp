@@ -62,6 +62,29 @@ bool ForwardTest(int g, bftest& record, const FactorMatrix& rows, const DrawTabl
   return AccumulateTestBalance(g, picks, draws, record, true);
 }
 
+// The record's formulas from a window's fit: per number its factor ids,
+// coefficients and constant term. False when a number has more coefficients
+// than the record holds, fewer ids than coefficients, or an id that does not
+// fit the record's byte-wide ids (the window then gets no record rather than
+// wrapped ids).
+bool FillFormulas(int g, const WindowFit& fit, bftest& filled) {
+  const int max = HighestNumber(g);
+  for (int i = 0; i < max && i < kBfNumbers; ++i) {
+    const auto& coefs = fit.coefficients[i];
+    const auto& ids = fit.ids[i];
+    if (coefs.size() > static_cast<std::size_t>(kBfMaxCoefficients) || ids.size() < coefs.size())
+      return false;
+    filled.coefCount[i] = static_cast<std::uint8_t>(coefs.size());
+    filled.intercept[i] = fit.intercepts[i];
+    for (std::size_t j = 0; j < coefs.size(); ++j) {
+      if (ids[j] < 0 || ids[j] > 255) return false;
+      filled.coef[i][j] = coefs[j];
+      filled.factorId[i][j] = static_cast<std::uint8_t>(ids[j]);
+    }
+  }
+  return true;
+}
+
 void Rank(int g, const BfStore& store, const AnalysisState& s, std::vector<int>& indices,
           std::vector<double>& scores) {
   WriteBfScoreReport(g, store, kBfRankCount, Weights(s), indices, scores);
@@ -193,8 +216,11 @@ bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record
     } else {
       FitHistoryWindow(g, s.FactorTable[g], s.HitTable[g], rows, fit, &bar, regression);
     }
+    // The picks and the back test, unless a worker prepared them already.
+    const WindowTests* prepared =
+        ahead != nullptr && ahead->TakenTests().ready ? &ahead->TakenTests() : nullptr;
     PickTable picks;
-    PickNumbers(g, MainNumberCount(g) + s.ReferenceCount, fit.fitted, picks);
+    if (prepared == nullptr) PickNumbers(g, MainNumberCount(g) + s.ReferenceCount, fit.fitted, picks);
     // 9-10. The back test: every row of the window priced at one ticket per
     // draw (stake item 0), predicted numbers only.
     host.SetCursor(ScreenCursor::MultiDrag);
@@ -202,8 +228,16 @@ bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record
                  CP932("過去データへの当てはまり具合と、次回の抽せん番号の予想を画面に転送中です"));
     SelectStake(ctx, 0);
     bftest tested;
-    const DrawTable windowDraws(draws.begin(), draws.begin() + static_cast<std::ptrdiff_t>(rows));
-    if (!AccumulateTestBalance(g, picks, windowDraws, tested, false)) {
+    bool backOk = true;
+    if (prepared != nullptr) {
+      backOk = prepared->backOk;
+      tested.backBalance = prepared->back.backBalance;
+      tested.backHits = prepared->back.backHits;
+    } else {
+      const DrawTable windowDraws(draws.begin(), draws.begin() + static_cast<std::ptrdiff_t>(rows));
+      backOk = AccumulateTestBalance(g, picks, windowDraws, tested, false);
+    }
+    if (!backOk) {
       host.SetCursor(remembered);
       return false;
     }
@@ -217,23 +251,10 @@ bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record
       host.PlaySound(tested.backBalance > 0 ? AnalysisSound::Gain : AnalysisSound::Loss);
     // 13. The record. Factor ids must fit its bytes: a window whose formulas
     // use a column beyond 255 gets no record rather than wrapped ids.
-    const int max = HighestNumber(g);
     bftest filled;
     filled.game = last.game;
     filled.lastDrawNo = last.drawNo;
-    for (int i = 0; i < max && i < kBfNumbers; ++i) {
-      const auto& coefs = fit.coefficients[i];
-      const auto& ids = fit.ids[i];
-      if (coefs.size() > static_cast<std::size_t>(kBfMaxCoefficients) || ids.size() < coefs.size())
-        return false;
-      filled.coefCount[i] = static_cast<std::uint8_t>(coefs.size());
-      filled.intercept[i] = fit.intercepts[i];
-      for (std::size_t j = 0; j < coefs.size(); ++j) {
-        if (ids[j] < 0 || ids[j] > 255) return false;
-        filled.coef[i][j] = coefs[j];
-        filled.factorId[i][j] = static_cast<std::uint8_t>(ids[j]);
-      }
-    }
+    if (!FillFormulas(g, fit, filled)) return false;
     filled.backBalance = tested.backBalance;
     for (int k = 0; k < PrizeClassCount(g) && k < kBfClasses; ++k)
       filled.backHits[k] = tested.backHits[k];
@@ -286,13 +307,39 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store) {
   BfBuildRegressionHost regression(ctx);
   WindowFitAhead ahead(g, s.FactorTable[g], s.HitTable[g], static_cast<std::size_t>(first + 1),
                        static_cast<std::size_t>(rows), regression);
+  // The workers also prepare each window's picks, back test and forward test
+  // (on copies of the rows: the pump may change the live tables).
+  ahead.SetTester([g, rows, count = MainNumberCount(g) + s.ReferenceCount,
+                   factors = FactorMatrix(s.FactorTable[g].begin(), s.FactorTable[g].begin() + rows),
+                   history = DrawTable(draws.begin(), draws.begin() + rows)](
+                      std::size_t w, const WindowFit& fit, WindowTests& t) {
+    PickNumbers(g, count, fit.fitted, t.picks);
+    const DrawTable windowDraws(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(w));
+    t.backOk = AccumulateTestBalance(g, t.picks, windowDraws, t.back, false);
+    if (static_cast<int>(w) < rows) {
+      bftest f;
+      if (FillFormulas(g, fit, f)) {
+        const FactorMatrix after(factors.begin() + static_cast<std::ptrdiff_t>(w), factors.end());
+        const DrawTable afterDraws(history.begin() + static_cast<std::ptrdiff_t>(w), history.end());
+        t.forwardOk = ForwardTest(g, f, after, afterDraws);
+        t.forward = f;
+        t.haveForward = true;
+      }
+    }
+    t.ready = true;
+  });
   for (int l = 0; l < newWindows; ++l) {
     if (ctx.Host().CancelRequested()) return false;
     const int windowRows = first + l + 1;
     bftest rec;
     if (!BackTestWindow(ctx, static_cast<std::size_t>(windowRows), rec, regression, &ahead))
       continue;
-    if (windowRows < rows) {
+    const WindowTests& prepared = ahead.TakenTests();
+    if (windowRows < rows && prepared.ready && prepared.haveForward) {
+      rec.forwardBalance = prepared.forward.forwardBalance;
+      rec.forwardHits = prepared.forward.forwardHits;
+      if (!prepared.forwardOk) Notify(ctx, CP932("エラー2"));
+    } else if (windowRows < rows) {
       const FactorMatrix after(s.FactorTable[g].begin() + windowRows,
                                s.FactorTable[g].begin() + rows);
       const DrawTable afterDraws(draws.begin() + windowRows, draws.begin() + rows);

@@ -95,8 +95,9 @@ class BfBuildRegressionHost : public RegressionHost {
 // the record to be dropped, when the window holds fewer than MinRows rows, a
 // factor id does not fit the record's byte-wide ids, or anything fails.
 // With `ahead` the window's fit is taken from it (fitted ahead on all cores
-// by the store build) instead of FitHistoryWindow; false also when the build
-// was cancelled while it fitted.
+// by the store build) instead of FitHistoryWindow, and so are its picks and
+// back test when a worker prepared them; false also when the build was
+// cancelled while it fitted.
 bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record,
                     RegressionHost& regression, WindowFitAhead* ahead = nullptr);
 bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record);

@@ -45,6 +45,13 @@ void WindowFitAhead::Work() {
     Slot slot;
     slot.taken = fastreg::FitSetOfRows(factors_, hits_, static_cast<int>(rows), kFfmMaxFactors,
                                        true, true, 2.0, slot.models);
+    if (slot.taken && Assemble(rows, slot) && tester_) {
+      try {
+        tester_(rows, slot.fit, slot.tests);
+      } catch (...) {
+        slot.tests = WindowTests{};  // the calling thread tests it
+      }
+    }
     {
       std::lock_guard<std::mutex> lock(mu_);
       inFlight_.erase(rows);
@@ -55,6 +62,7 @@ void WindowFitAhead::Work() {
 }
 
 bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* bar) {
+  takenTests_ = WindowTests{};
   // A single window (the usual extension after a collection) is fitted on
   // all cores at once, by its targets.
   if (ExactRegressionRequested() || windowRows < first_ || windowRows > last_ ||
@@ -97,51 +105,92 @@ bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* b
     FitHistoryWindow(game_, factors_, hits_, windowRows, fit, bar, host_);
     return true;
   }
+  const std::size_t t = slot.assembled ? slot.failed.size() : slot.models.size();
+  if (bar) {
+    bar->SetMax(static_cast<int>(t));
+    bar->SetPosition(0);
+  }
+  if (!slot.assembled) {
+    // A target on which the fast path met a fault: the exact regression
+    // decides it, here, with its own report.
+    const std::size_t n = windowRows;
+    const int max = HighestNumber(game_);
+    MulRegTable fitted(n, std::vector<double>(t, 0.0));
+    std::vector<std::vector<double>> coefs(t);
+    std::vector<double> icepts(t, 0.0);
+    FormulaIds orders(t);
+    for (std::size_t j = 0; j < t; ++j) {
+      fastreg::TargetModel& m = slot.models[j];
+      if (m.faulted) {
+        MulRegTable work(factors_.begin(), factors_.begin() + static_cast<std::ptrdiff_t>(n));
+        std::vector<double> target(n), fit1, stepR, xm, xv;
+        double ym = 0.0, yv = 0.0;
+        for (std::size_t i = 0; i < n; ++i) target[i] = hits_[i][j];
+        coefs[j].assign(kFfmMaxFactors, 0.0);
+        orders[j].assign(factors_[0].size(), 0);
+        MulRegFit(work, target, fit1, coefs[j], icepts[j], orders[j], stepR, nullptr, nullptr,
+                  kFfmMaxFactors, true, false, true, xm, xv, ym, yv, true, 2.0, host_);
+        for (std::size_t i = 0; i < n && i < fit1.size(); ++i) fitted[i][j] = fit1[i];
+      } else {
+        coefs[j] = std::move(m.coefficients);
+        orders[j] = std::move(m.order);
+        icepts[j] = m.intercept;
+        for (std::size_t i = 0; i < n; ++i) fitted[i][j] = m.fitted[i];
+        if (!m.ok) mulreg::ReportFailure(host_);
+      }
+      if (bar) bar->StepBy(1);
+    }
+    coefs.resize(max);
+    icepts.resize(max, 0.0);
+    orders.resize(max);
+    for (int j = 0; j < max; ++j) orders[j].resize(std::min(orders[j].size(), coefs[j].size()));
+    fit.ids = std::move(orders);
+    fit.coefficients = std::move(coefs);
+    fit.intercepts = std::move(icepts);
+    fit.fitted = std::move(fitted);
+  } else {
+    // The reports and steps in target order, as the fit would have made them.
+    for (std::size_t j = 0; j < t; ++j) {
+      if (slot.failed[j]) mulreg::ReportFailure(host_);
+      if (bar) bar->StepBy(1);
+    }
+    fit = std::move(slot.fit);
+    takenTests_ = std::move(slot.tests);
+  }
+  if (bar) bar->SetPosition(0);
+  return true;
+}
 
-  // Assembled as FitHistoryWindow assembles MulRegFitAll's results.
-  const std::size_t n = windowRows;
+bool WindowFitAhead::Assemble(std::size_t rows, Slot& slot) const {
   const std::size_t t = slot.models.size();
+  for (const auto& m : slot.models) {
+    if (m.faulted) return false;
+  }
+  const std::size_t n = rows;
   const int max = HighestNumber(game_);
   MulRegTable fitted(n, std::vector<double>(t, 0.0));
   std::vector<std::vector<double>> coefs(t);
   std::vector<double> icepts(t, 0.0);
   FormulaIds orders(t);
-  if (bar) {
-    bar->SetMax(static_cast<int>(t));
-    bar->SetPosition(0);
-  }
+  slot.failed.assign(t, 0);
   for (std::size_t j = 0; j < t; ++j) {
     fastreg::TargetModel& m = slot.models[j];
-    if (m.faulted) {
-      // Whatever upset the fast path, the exact regression decides.
-      MulRegTable work(factors_.begin(), factors_.begin() + static_cast<std::ptrdiff_t>(n));
-      std::vector<double> target(n), fit1, stepR, xm, xv;
-      double ym = 0.0, yv = 0.0;
-      for (std::size_t i = 0; i < n; ++i) target[i] = hits_[i][j];
-      coefs[j].assign(kFfmMaxFactors, 0.0);
-      orders[j].assign(factors_[0].size(), 0);
-      MulRegFit(work, target, fit1, coefs[j], icepts[j], orders[j], stepR, nullptr, nullptr,
-                kFfmMaxFactors, true, false, true, xm, xv, ym, yv, true, 2.0, host_);
-      for (std::size_t i = 0; i < n && i < fit1.size(); ++i) fitted[i][j] = fit1[i];
-    } else {
-      coefs[j] = std::move(m.coefficients);
-      orders[j] = std::move(m.order);
-      icepts[j] = m.intercept;
-      for (std::size_t i = 0; i < n; ++i) fitted[i][j] = m.fitted[i];
-      if (!m.ok) mulreg::ReportFailure(host_);
-    }
-    if (bar) bar->StepBy(1);
+    coefs[j] = std::move(m.coefficients);
+    orders[j] = std::move(m.order);
+    icepts[j] = m.intercept;
+    for (std::size_t i = 0; i < n; ++i) fitted[i][j] = m.fitted[i];
+    slot.failed[j] = !m.ok;
   }
-  if (bar) bar->SetPosition(0);
-
   coefs.resize(max);
   icepts.resize(max, 0.0);
   orders.resize(max);
   for (int j = 0; j < max; ++j) orders[j].resize(std::min(orders[j].size(), coefs[j].size()));
-  fit.ids = std::move(orders);
-  fit.coefficients = std::move(coefs);
-  fit.intercepts = std::move(icepts);
-  fit.fitted = std::move(fitted);
+  slot.fit.ids = std::move(orders);
+  slot.fit.coefficients = std::move(coefs);
+  slot.fit.intercepts = std::move(icepts);
+  slot.fit.fitted = std::move(fitted);
+  slot.models.clear();
+  slot.assembled = true;
   return true;
 }
 

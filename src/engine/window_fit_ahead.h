@@ -7,8 +7,11 @@
 // a window not fitted yet it waits, serving the regression host (pump,
 // cancellation). The fits come out exactly as FitHistoryWindow gives them,
 // whatever the thread count, and the regression's failure reports go through
-// the host in window order and target order when the window is taken. The
-// windows held ahead are few, so the memory stays small.
+// the host in window order and target order when the window is taken. With a
+// tester the workers also prepare what the build computes from each fit (its
+// picks, back test and forward test), so that the calling thread is left with
+// the window's feedback alone. The windows held ahead are few, so the memory
+// stays small.
 //
 // Windows the fast path does not take, targets on which it met a fault, and
 // every window when ORVEX_EXACT_REGRESSION is set are fitted by
@@ -17,6 +20,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -24,11 +28,28 @@
 #include <vector>
 
 #include "engine/analysis_state.h"
+#include "engine/bf_test.h"
 #include "engine/ffm_method.h"
 #include "engine/mul_reg_fast.h"
 #include "engine/regression_host.h"
 
 namespace orvex {
+
+// What a store build computes from a window's fit without the window (the
+// picks, the back test and the forward test), prepared by the workers too.
+struct WindowTests {
+  bool ready = false;  // the fields below hold the window's tests
+  PickTable picks;     // the picks of the fitted values
+  bool backOk = true;  // the back test's result ...
+  bftest back;         // ... in backBalance and backHits
+  bool haveForward = false;
+  bool forwardOk = true;  // the forward test's result ...
+  bftest forward;         // ... in forwardBalance and forwardHits
+};
+
+// Fills `tests` from the window of the first `rows` rows and its fit; runs on
+// worker threads, so it must only read data of its own.
+using WindowTester = std::function<void(std::size_t rows, const WindowFit& fit, WindowTests& tests)>;
 
 class WindowFitAhead {
  public:
@@ -44,6 +65,12 @@ class WindowFitAhead {
   // host asked for cancellation while the batch was fitted (fit untouched).
   bool Take(std::size_t windowRows, WindowFit& fit, ProgressBar* bar);
 
+  // Has the workers run `tester` on every window they fit (set before the
+  // first Take). The tests of the window last taken, when a worker prepared
+  // them (else `ready` is false):
+  void SetTester(WindowTester tester) { tester_ = std::move(tester); }
+  const WindowTests& TakenTests() const { return takenTests_; }
+
   // Stops the workers (a window being fitted is finished first).
   ~WindowFitAhead();
   WindowFitAhead(const WindowFitAhead&) = delete;
@@ -51,9 +78,16 @@ class WindowFitAhead {
 
  private:
   struct Slot {
-    bool taken = false;  // the fast path took the window
+    bool taken = false;      // the fast path took the window
+    bool assembled = false;  // fit holds the window's fit (no target faulted)
+    std::vector<char> failed;  // per target: it owes a failure report
     std::vector<fastreg::TargetModel> models;
+    WindowFit fit;
+    WindowTests tests;
   };
+  // Builds the window's fit from the models as FitHistoryWindow builds it;
+  // false when a target faulted (the exact regression must fit it).
+  bool Assemble(std::size_t rows, Slot& slot) const;
   void Work();
   void Start();
 
@@ -72,6 +106,8 @@ class WindowFitAhead {
   bool stop_ = false;
   std::map<std::size_t, Slot> done_;
   std::set<std::size_t> inFlight_;  // windows being fitted by a worker
+  WindowTester tester_;
+  WindowTests takenTests_;
   std::vector<std::thread> workers_;
 };
 

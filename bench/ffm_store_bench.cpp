@@ -1,6 +1,6 @@
 // Time of the [FFM] back/forward-test store on the first 200 draws of the
-// installation's Loto6 history (data/OL6.dat), calendar factors off, in a
-// temporary folder:
+// installation's Loto6 history (data/OL6.dat; ORVEX_BENCH_DRAWS=N takes the
+// first N, 0 the whole history), calendar factors off, in a temporary folder:
 //   - one added window: the usual extension after one new draw: the store of
 //     the windows up to draw 199 is read, every record forward-tested on the
 //     new draw, the new window fitted and back-tested, the store ranked and
@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "engine/analysis_host.h"
 #include "engine/factor_screen.h"
 #include "engine/factor_tables.h"
+#include "engine/bf_test.h"
 #include "engine/ffm_method.h"
 
 namespace {
@@ -29,7 +31,10 @@ namespace {
 using namespace orvex;
 namespace fs = std::filesystem;
 
-constexpr int kDraws = 200;
+int BenchDraws() {
+  const char* v = std::getenv("ORVEX_BENCH_DRAWS");
+  return v ? std::atoi(v) : 200;
+}
 
 struct Setup {
   QuietAnalysisHost host;
@@ -45,7 +50,8 @@ struct Setup {
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     folder = tmpl;
     fs::current_path(folder);
-    host.tables[1].resize(kDraws);
+    if (const int n = BenchDraws(); n > 0 && static_cast<std::size_t>(n) < host.tables[1].size())
+      host.tables[1].resize(static_cast<std::size_t>(n));
     ctx.host = &host;
     ctx.inputs.game = 1;
     ctx.inputs.ffm = true;
@@ -118,6 +124,40 @@ void BM_FfmWholeStore(benchmark::State& state) {
   state.counters["windows"] = rows - s.ctx.state.MinRows + 1;
 }
 BENCHMARK(BM_FfmWholeStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The store file's codec alone, on a store of the full Loto6 size (2,000
+// records, 16 MB): the part of every extension that does not depend on the fit.
+BfStore CodecStore() {
+  bftest r;
+  r.game = 1;
+  for (int i = 0; i < kBfNumbers; ++i) {
+    r.coefCount[i] = 20;
+    r.intercept[i] = 0.1 * i;
+    for (int j = 0; j < kBfMaxCoefficients; ++j) {
+      r.coef[i][j] = 1.0 / (1 + i + j);
+      r.factorId[i][j] = static_cast<std::uint8_t>(i + j);
+    }
+  }
+  BfStore store(2000, r);
+  for (std::size_t k = 0; k < store.size(); ++k) store[k].lastDrawNo = static_cast<int>(k + 1);
+  return store;
+}
+
+void BM_BfStoreEncode(benchmark::State& state) {
+  const BfStore store = CodecStore();
+  for (auto _ : state) benchmark::DoNotOptimize(EncodeBfStore(store));
+}
+BENCHMARK(BM_BfStoreEncode)->Unit(benchmark::kMillisecond);
+
+void BM_BfStoreDecode(benchmark::State& state) {
+  const std::string image = EncodeBfStore(CodecStore());
+  for (auto _ : state) {
+    BfStore store;
+    DecodeBfStore(image, store);
+    benchmark::DoNotOptimize(store.data());
+  }
+}
+BENCHMARK(BM_BfStoreDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -49,17 +49,36 @@ double GetDouble(const unsigned char* p) { return std::bit_cast<double>(GetU64(p
 
 }  // namespace
 
-void AppendBfRecord(const bftest& r, std::string& out) {
-  unsigned char b[kBfRecordSize] = {};
+namespace {
+
+// The arrays of doubles are stored as consecutive little-endian values in the
+// order of the struct's arrays; on a little-endian machine a field is copied
+// whole, elsewhere value by value.
+void PutDoubleArray(unsigned char* p, const double* v, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, v, n * sizeof(double));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) PutDouble(p + 8 * i, v[i]);
+  }
+}
+
+void GetDoubleArray(const unsigned char* p, double* v, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(v, p, n * sizeof(double));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) v[i] = GetDouble(p + 8 * i);
+  }
+}
+
+void WriteBfRecord(const bftest& r, unsigned char* b) {
+  std::memset(b, 0, kBfRecordSize);
   PutInt(b + kOffGame, r.game);
   PutInt(b + kOffLastDrawNo, r.lastDrawNo);
+  std::memcpy(b + kOffCoefCount, r.coefCount.data(), kBfNumbers);
+  PutDoubleArray(b + kOffIntercept, r.intercept.data(), kBfNumbers);
   for (int i = 0; i < kBfNumbers; ++i) {
-    b[kOffCoefCount + i] = r.coefCount[i];
-    PutDouble(b + kOffIntercept + 8 * i, r.intercept[i]);
-    for (int j = 0; j < kBfMaxCoefficients; ++j) {
-      PutDouble(b + kOffCoef + 8 * (kBfMaxCoefficients * i + j), r.coef[i][j]);
-      b[kOffFactorId + kBfMaxCoefficients * i + j] = r.factorId[i][j];
-    }
+    PutDoubleArray(b + kOffCoef + 8 * kBfMaxCoefficients * i, r.coef[i].data(), kBfMaxCoefficients);
+    std::memcpy(b + kOffFactorId + kBfMaxCoefficients * i, r.factorId[i].data(), kBfMaxCoefficients);
   }
   PutDouble(b + kOffBackBalance, r.backBalance);
   PutDouble(b + kOffForwardBalance, r.forwardBalance);
@@ -67,20 +86,18 @@ void AppendBfRecord(const bftest& r, std::string& out) {
     PutInt(b + kOffBackHits + 4 * k, r.backHits[k]);
     PutInt(b + kOffForwardHits + 4 * k, r.forwardHits[k]);
   }
-  out.append(reinterpret_cast<const char*>(b), kBfRecordSize);
 }
 
-bftest ReadBfRecord(const unsigned char* b) {
-  bftest r;
+void ReadBfRecordInto(const unsigned char* b, bftest& r) {
   r.game = GetInt(b + kOffGame);
   r.lastDrawNo = GetInt(b + kOffLastDrawNo);
   for (int i = 0; i < kBfNumbers; ++i) {
     r.coefCount[i] = std::min<std::uint8_t>(b[kOffCoefCount + i], kBfMaxCoefficients);
-    r.intercept[i] = GetDouble(b + kOffIntercept + 8 * i);
-    for (int j = 0; j < kBfMaxCoefficients; ++j) {
-      r.coef[i][j] = GetDouble(b + kOffCoef + 8 * (kBfMaxCoefficients * i + j));
-      r.factorId[i][j] = b[kOffFactorId + kBfMaxCoefficients * i + j];
-    }
+  }
+  GetDoubleArray(b + kOffIntercept, r.intercept.data(), kBfNumbers);
+  for (int i = 0; i < kBfNumbers; ++i) {
+    GetDoubleArray(b + kOffCoef + 8 * kBfMaxCoefficients * i, r.coef[i].data(), kBfMaxCoefficients);
+    std::memcpy(r.factorId[i].data(), b + kOffFactorId + kBfMaxCoefficients * i, kBfMaxCoefficients);
   }
   r.backBalance = GetDouble(b + kOffBackBalance);
   r.forwardBalance = GetDouble(b + kOffForwardBalance);
@@ -88,6 +105,19 @@ bftest ReadBfRecord(const unsigned char* b) {
     r.backHits[k] = GetInt(b + kOffBackHits + 4 * k);
     r.forwardHits[k] = GetInt(b + kOffForwardHits + 4 * k);
   }
+}
+
+}  // namespace
+
+void AppendBfRecord(const bftest& r, std::string& out) {
+  const std::size_t at = out.size();
+  out.resize(at + kBfRecordSize);
+  WriteBfRecord(r, reinterpret_cast<unsigned char*>(out.data() + at));
+}
+
+bftest ReadBfRecord(const unsigned char* b) {
+  bftest r;
+  ReadBfRecordInto(b, r);
   return r;
 }
 
@@ -110,8 +140,8 @@ BfStoreStatus DecodeBfStore(std::string_view bytes, BfStore& store) {
   if (count < 0) return BfStoreStatus::Damaged;
   if (static_cast<std::uint64_t>(count) > (bytes.size() - 4) / kBfRecordSize)
     return BfStoreStatus::Damaged;
-  store.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) store.push_back(ReadBfRecord(p + 4 + kBfRecordSize * i));
+  store.resize(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) ReadBfRecordInto(p + 4 + kBfRecordSize * i, store[i]);
   return BfStoreStatus::Ok;
 }
 

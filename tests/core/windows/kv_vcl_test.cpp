@@ -10,12 +10,16 @@
 #include <QHeaderView>
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "core/cp932.h"
 #include "core/windows/msg_pop.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/string_grid.h"
 #include "qt_test_app.h"
+#include "test_support.h"
 
 namespace orvex {
 namespace {
@@ -159,13 +163,29 @@ TEST(SortTableByColumn, NumbersReadTheSameUnderADecimalCommaLocale) {
       comma = true;
       break;
     }
+  // None installed: compile one from the system's locale sources into a
+  // private folder (localedef and the sources come with Debian's libc-bin and
+  // locales packages).
+  std::optional<testing::TempDir> compiled;
+  if (!comma && std::system("command -v localedef >/dev/null 2>&1") == 0) {
+    compiled.emplace();
+    const std::string out = compiled->file("de_DE.UTF-8");
+    const std::string cmd = "localedef -i de_DE -f UTF-8 '" + out + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0 || std::filesystem::exists(out + "/LC_NUMERIC")) {
+      ::setenv("LOCPATH", compiled->path().c_str(), 1);
+      comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") &&
+              std::string(std::localeconv()->decimal_point) == ",";
+    }
+  }
   if (!comma) {
     std::setlocale(LC_NUMERIC, saved.c_str());
+    ::unsetenv("LOCPATH");
     GTEST_SKIP() << "no locale with a decimal comma installed";
   }
   TextTable t = {{"2.9"}, {"2.5"}, {"10"}, {"2.7"}};
   SortTableByColumn(t, 0, true);
   std::setlocale(LC_NUMERIC, saved.c_str());
+  ::unsetenv("LOCPATH");
   EXPECT_EQ(Keys(t), (std::vector<std::string>{"2.5", "2.7", "2.9", "10"}));
 }
 

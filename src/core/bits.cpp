@@ -1,5 +1,7 @@
 #include "core/bits.h"
 
+#include "core/le_bytes.h"
+
 namespace orvex {
 namespace {
 
@@ -44,16 +46,6 @@ uint32_t RotateLeft(uint32_t v, unsigned n, unsigned U) {
   return ((v << n) | (v >> (U - n))) & unitMask;
 }
 
-uint32_t LoadLe32(const unsigned char* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-void StoreLe32(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-  p[2] = static_cast<unsigned char>(v >> 16);
-  p[3] = static_cast<unsigned char>(v >> 24);
-}
 
 }  // namespace
 
@@ -82,7 +74,7 @@ void* ScrambleWords(void* buffer, std::size_t length, int start, int width, int 
   const Params p = MakeParams(32, start, width, rotation, normalise);
   auto* b = static_cast<unsigned char*>(buffer);
   for (std::size_t i = 0; i + 4 <= length; i += 4) {
-    StoreLe32(b + i, RotateRight(LoadLe32(b + i) ^ p.mask, p.rotation, 32));
+    le::StoreU32(b + i, RotateRight(le::LoadU32(b + i) ^ p.mask, p.rotation, 32));
   }
   return buffer;
 }
@@ -92,7 +84,7 @@ void* UnscrambleWords(void* buffer, std::size_t length, int start, int width, in
   const Params p = MakeParams(32, start, width, rotation, normalise);
   auto* b = static_cast<unsigned char*>(buffer);
   for (std::size_t i = 0; i + 4 <= length; i += 4) {
-    StoreLe32(b + i, RotateLeft(LoadLe32(b + i), p.rotation, 32) ^ p.mask);
+    le::StoreU32(b + i, RotateLeft(le::LoadU32(b + i), p.rotation, 32) ^ p.mask);
   }
   return buffer;
 }

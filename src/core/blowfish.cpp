@@ -9,24 +9,9 @@
 #include "core/cipher_keys.h"
 #include "core/clock.h"
 #include "core/kv_file.h"
+#include "core/le_bytes.h"
 
 namespace orvex {
-
-namespace {
-
-std::uint32_t LoadLe(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void StoreLe(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-}  // namespace
 
 TBlowFish::TBlowFish() {
   std::memcpy(p_, blowfish_detail::kInitP, sizeof p_);
@@ -105,22 +90,22 @@ int TBlowFish::EncryptEcb(const std::uint8_t* src, std::uint8_t* dst, int n) con
   for (int off = 0; off < padded; off += 8) {
     std::uint8_t block[8] = {};
     std::memcpy(block, src + off, static_cast<std::size_t>(n - off < 8 ? n - off : 8));
-    std::uint32_t l = LoadLe(block);
-    std::uint32_t r = LoadLe(block + 4);
+    std::uint32_t l = le::LoadU32(block);
+    std::uint32_t r = le::LoadU32(block + 4);
     EncryptBlock(l, r);
-    StoreLe(dst + off, l);
-    StoreLe(dst + off + 4, r);
+    le::StoreU32(dst + off, l);
+    le::StoreU32(dst + off + 4, r);
   }
   return padded;
 }
 
 void TBlowFish::DecryptEcb(const std::uint8_t* src, std::uint8_t* dst, int n) const {
   for (int off = 0; off + 8 <= n; off += 8) {
-    std::uint32_t l = LoadLe(src + off);
-    std::uint32_t r = LoadLe(src + off + 4);
+    std::uint32_t l = le::LoadU32(src + off);
+    std::uint32_t r = le::LoadU32(src + off + 4);
     DecryptBlock(l, r);
-    StoreLe(dst + off, l);
-    StoreLe(dst + off + 4, r);
+    le::StoreU32(dst + off, l);
+    le::StoreU32(dst + off + 4, r);
   }
 }
 
@@ -208,8 +193,8 @@ std::optional<std::string> EncryptBuffer(std::string_view data, std::string_view
     const EnvelopeSalt salt = NextEnvelopeSalt();
     const std::uint8_t r = salt.random;
     std::uint8_t saltBytes[8];
-    StoreLe(saltBytes, salt.seconds);
-    StoreLe(saltBytes + 4, salt.volumeSerial);
+    le::StoreU32(saltBytes, salt.seconds);
+    le::StoreU32(saltBytes + 4, salt.volumeSerial);
     const std::string effective = EffectiveKey(saltBytes, key);
 
     const int n = static_cast<int>(data.size());

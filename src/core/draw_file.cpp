@@ -5,34 +5,10 @@
 
 #include "core/atomic_file.h"
 #include "core/bits.h"
+#include "core/le_bytes.h"
 
 namespace orvex {
 namespace {
-
-void Put16(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-}
-
-void Put32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
-
-int32_t Get8(const uint8_t* p) { return static_cast<int8_t>(p[0]); }
-
-int32_t Get16(const uint8_t* p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
-int32_t Get32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-                              (uint32_t{p[3]} << 24));
-}
 
 bool Fits8(int32_t v) { return v >= INT8_MIN && v <= INT8_MAX; }
 bool Fits16(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
@@ -57,31 +33,31 @@ ScrambleParams DrawRecordScramble(int index, int positionOffset) {
 
 void PackDraw(const lottbl& d, PackedDraw& p) {
   p.fill(0);
-  Put16(&p[0], d.drawNo);
-  Put32(&p[4], d.ymd);
-  Put16(&p[8], d.year);
+  le::StoreI16(&p[0], d.drawNo);
+  le::StoreI32(&p[4], d.ymd);
+  le::StoreI16(&p[8], d.year);
   p[10] = static_cast<uint8_t>(d.month);
   p[11] = static_cast<uint8_t>(d.day);
   p[12] = static_cast<uint8_t>(d.weekday);
   for (int k = 0; k < 6; ++k) p[13 + k] = static_cast<uint8_t>(d.numbers[k]);
   p[19] = static_cast<uint8_t>(d.bonus);
-  for (int k = 0; k < 5; ++k) Put32(&p[20 + 4 * k], d.winners[k]);
-  for (int k = 0; k < 5; ++k) Put32(&p[40 + 4 * k], d.prizes[k]);
-  Put32(&p[60], d.carryOver);
+  for (int k = 0; k < 5; ++k) le::StoreI32(&p[20 + 4 * k], d.winners[k]);
+  for (int k = 0; k < 5; ++k) le::StoreI32(&p[40 + 4 * k], d.prizes[k]);
+  le::StoreI32(&p[60], d.carryOver);
 }
 
 void UnpackDraw(const PackedDraw& p, lottbl& d) {
-  d.drawNo = Get16(&p[0]);
-  d.ymd = Get32(&p[4]);
-  d.year = Get16(&p[8]);
-  d.month = Get8(&p[10]);
-  d.day = Get8(&p[11]);
-  d.weekday = Get8(&p[12]);
-  for (int k = 0; k < 6; ++k) d.numbers[k] = Get8(&p[13 + k]);
-  d.bonus = Get8(&p[19]);
-  for (int k = 0; k < 5; ++k) d.winners[k] = Get32(&p[20 + 4 * k]);
-  for (int k = 0; k < 5; ++k) d.prizes[k] = Get32(&p[40 + 4 * k]);
-  d.carryOver = Get32(&p[60]);
+  d.drawNo = le::LoadI16(&p[0]);
+  d.ymd = le::LoadI32(&p[4]);
+  d.year = le::LoadI16(&p[8]);
+  d.month = le::LoadI8(&p[10]);
+  d.day = le::LoadI8(&p[11]);
+  d.weekday = le::LoadI8(&p[12]);
+  for (int k = 0; k < 6; ++k) d.numbers[k] = le::LoadI8(&p[13 + k]);
+  d.bonus = le::LoadI8(&p[19]);
+  for (int k = 0; k < 5; ++k) d.winners[k] = le::LoadI32(&p[20 + 4 * k]);
+  for (int k = 0; k < 5; ++k) d.prizes[k] = le::LoadI32(&p[40 + 4 * k]);
+  d.carryOver = le::LoadI32(&p[60]);
 }
 
 bool DrawFitsPackedForm(const lottbl& d) {
@@ -103,7 +79,7 @@ int FirstUnpackableDraw(const DrawTable& table) {
 std::string EncodeDrawFile(const DrawTable& table, int positionOffset) {
   std::string out(4 + kPackedDrawSize * table.size(), '\0');
   auto* b = reinterpret_cast<uint8_t*>(out.data());
-  Put32(b, static_cast<int32_t>(table.size()));
+  le::StoreI32(b, static_cast<int32_t>(table.size()));
   PackedDraw p;
   for (std::size_t i = 0; i < table.size(); ++i) {
     PackDraw(table[i], p);
@@ -119,7 +95,7 @@ DrawFileState DecodeDrawFile(std::string_view bytes, int game, int positionOffse
   table.clear();
   if (bytes.size() < 4) return DrawFileState::Short;
   const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-  const int32_t count = Get32(b);
+  const int32_t count = le::LoadI32(b);
   if (count < 0) return DrawFileState::Short;
   const std::size_t held = (bytes.size() - 4) / kPackedDrawSize;
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), held);

@@ -4,6 +4,7 @@
 #include "core/bits.h"
 #include "core/blowfish.h"
 #include "core/kv_code.h"
+#include "core/le_bytes.h"
 #include "core/messages.h"
 
 namespace orvex {
@@ -64,7 +65,7 @@ bool WriteEncryptedArchive(std::string_view key, const std::vector<std::string>&
     if (!envelope || status != kCipherOk) return false;
     unsigned char length[4];
     const auto n = static_cast<std::uint32_t>(envelope->size());
-    for (int i = 0; i < 4; ++i) length[i] = static_cast<unsigned char>(n >> (8 * i));
+    le::StoreU32(length, n);
     ScrambleBytes(length, 4, kLengthStart, kLengthWidth, kLengthRotation, true);
     archive.append(reinterpret_cast<const char*>(length), 4);
     archive.append(*envelope);
@@ -86,8 +87,7 @@ bool ReadEncryptedArchiveImage(std::string_view key, std::string_view image, int
     for (int b = 0; b < 4; ++b) length[b] = static_cast<unsigned char>(image[pos + b]);
     UnscrambleBytes(length, 4, kLengthStart, kLengthWidth, kLengthRotation, true);
     pos += 4;
-    const std::int32_t n = static_cast<std::int32_t>(length[0] | (length[1] << 8) | (length[2] << 16) |
-                                                     (static_cast<std::uint32_t>(length[3]) << 24));
+    const std::int32_t n = le::LoadI32(length);
     if (n < 0 || static_cast<std::size_t>(n) > image.size() - pos) break;
     int status = 0;
     auto data = DecryptUnpackBuffer(image.substr(pos, static_cast<std::size_t>(n)), key, kScrambleBytesAndWords,

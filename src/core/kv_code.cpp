@@ -9,6 +9,7 @@
 #include "core/bits.h"
 #include "core/kv_file.h"
 #include "core/kv_string.h"
+#include "core/le_bytes.h"
 #include "core/lzw_rle.h"
 
 namespace orvex {
@@ -25,19 +26,6 @@ constexpr std::size_t kPrefixWithout = 5;
 const std::uint8_t* U8(const char* p) { return reinterpret_cast<const std::uint8_t*>(p); }
 std::uint8_t* U8(char* p) { return reinterpret_cast<std::uint8_t*>(p); }
 
-void PutLe32(char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(v >> (8 * i));
-}
-std::uint32_t GetLe32(const char* p) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(p[i]);
-  return v;
-}
-void PutLe64(char* p, std::uint64_t v) {
-  PutLe32(p, static_cast<std::uint32_t>(v));
-  PutLe32(p + 4, static_cast<std::uint32_t>(v >> 32));
-}
-std::uint64_t GetLe64(const char* p) { return GetLe32(p) | (std::uint64_t{GetLe32(p + 4)} << 32); }
 
 struct ScrambleParams {
   int start, width, rotation;
@@ -108,15 +96,15 @@ std::optional<std::string> PackBufferImpl(std::string_view data, int& status, bo
       creation = lastWrite = CurrentClock().NowFileTime();
       attributes = kAttrArchive;
     }
-    PutLe64(out.data() + kFieldOffset[0], creation);
-    PutLe64(out.data() + kFieldOffset[1], lastWrite);
-    PutLe32(out.data() + kFieldOffset[2], attributes);
+    le::StoreU64(out.data() + kFieldOffset[0], creation);
+    le::StoreU64(out.data() + kFieldOffset[1], lastWrite);
+    le::StoreU32(out.data() + kFieldOffset[2], attributes);
     for (int f = 0; f < 3; ++f) {
       const ScrambleParams p = FieldParams(f, n);
       ScrambleBytes(out.data() + kFieldOffset[f], kFieldWidth[f], p.start, p.width, p.rotation, true);
     }
   }
-  PutLe32(out.data() + prefix - 5, static_cast<std::uint32_t>(n));
+  le::StoreU32(out.data() + prefix - 5, static_cast<std::uint32_t>(n));
   out[prefix - 1] = method;
   status = out.size() >= data.size() ? kPackNoGain : kPackOk;
   return out;
@@ -127,7 +115,7 @@ std::optional<std::string> UnpackBufferImpl(std::string_view c, int& status, boo
   status = kPackDamaged;
   const std::size_t prefix = header ? kPrefixWithHeader : kPrefixWithout;
   if (c.size() < prefix) return std::nullopt;
-  const std::int32_t b = static_cast<std::int32_t>(GetLe32(c.data() + prefix - 5));
+  const std::int32_t b = static_cast<std::int32_t>(le::LoadU32(c.data() + prefix - 5));
   if (header) {
     char fields[kHeaderSize];
     std::memcpy(fields, c.data(), kHeaderSize);
@@ -135,9 +123,9 @@ std::optional<std::string> UnpackBufferImpl(std::string_view c, int& status, boo
       const ScrambleParams p = FieldParams(f, b);
       UnscrambleBytes(fields + kFieldOffset[f], kFieldWidth[f], p.start, p.width, p.rotation, true);
     }
-    if (creation) *creation = GetLe64(fields + kFieldOffset[0]);
-    if (lastWrite) *lastWrite = GetLe64(fields + kFieldOffset[1]);
-    if (attributes) *attributes = GetLe32(fields + kFieldOffset[2]);
+    if (creation) *creation = le::LoadU64(fields + kFieldOffset[0]);
+    if (lastWrite) *lastWrite = le::LoadU64(fields + kFieldOffset[1]);
+    if (attributes) *attributes = le::LoadU32(fields + kFieldOffset[2]);
   }
   if (b < 0) return std::nullopt;
   // More than 50 000 times the container's length cannot be real.

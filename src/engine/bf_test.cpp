@@ -10,6 +10,7 @@
 #include "core/encrypted_archive.h"
 #include "core/kv_code.h"
 #include "core/kv_file.h"
+#include "core/le_bytes.h"
 
 namespace orvex {
 
@@ -26,26 +27,10 @@ constexpr std::size_t kOffForwardBalance = 8152;
 constexpr std::size_t kOffBackHits = 8160;
 constexpr std::size_t kOffForwardHits = 8180;
 
-void PutU32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void PutU64(unsigned char* p, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-std::uint32_t GetU32(const unsigned char* p) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-std::uint64_t GetU64(const unsigned char* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-void PutInt(unsigned char* p, std::int32_t v) { PutU32(p, static_cast<std::uint32_t>(v)); }
-void PutDouble(unsigned char* p, double v) { PutU64(p, std::bit_cast<std::uint64_t>(v)); }
-std::int32_t GetInt(const unsigned char* p) { return static_cast<std::int32_t>(GetU32(p)); }
-double GetDouble(const unsigned char* p) { return std::bit_cast<double>(GetU64(p)); }
+void PutInt(unsigned char* p, std::int32_t v) { le::StoreI32(p, v); }
+void PutDouble(unsigned char* p, double v) { le::StoreDouble(p, v); }
+std::int32_t GetInt(const unsigned char* p) { return le::LoadI32(p); }
+double GetDouble(const unsigned char* p) { return le::LoadDouble(p); }
 
 }  // namespace
 

@@ -19,22 +19,14 @@
 #include "loopback_http_server.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/qt_text.h"
+#include "qt_test_application.h"
 #include "test_support.h"
 
 namespace orvex {
 namespace {
 
-class QtApp : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "collect_windows_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-  }
-};
-const auto* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+[[maybe_unused]] const auto* const kQtApp =
+    ::testing::AddGlobalTestEnvironment(new testing::QtTestApplication("collect_windows_tests"));
 
 class RecordingSink : public MessageSink {
  public:

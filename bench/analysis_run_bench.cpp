@@ -1,7 +1,8 @@
 // Time of a full [B] analysis run per game on the installation's draw
 // histories (data/OL5.dat, data/OL6.dat): with the factor tables (the whole
 // run as the run button does it: fresh tables, fit, results), and without
-// them (fit and results on tables built once).
+// them (fit and results on tables built once). The second argument switches
+// the calendar-divination factors on.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,7 +25,7 @@ using namespace orvex;
 struct Setup {
   QuietAnalysisHost host;
   AnalysisContext ctx;
-  explicit Setup(int game) {
+  explicit Setup(int game, bool divine = false) {
     const std::filesystem::path data = std::filesystem::path(ORVEX_SOURCE_DIR) / "data";
     const auto here = std::filesystem::current_path();
     std::filesystem::current_path(data);
@@ -34,6 +35,7 @@ struct Setup {
     ctx.host = &host;
     ctx.inputs.game = game;
     ctx.inputs.ffm = false;
+    ctx.inputs.divine = divine;
     ctx.inputs.batchMode = true;
     for (int g = 0; g < kGameCount; ++g) {
       ctx.state.DrawHistory[g] = host.tables[g];
@@ -45,7 +47,7 @@ struct Setup {
 };
 
 void BM_BRunWithFactorTables(benchmark::State& state) {
-  Setup s(static_cast<int>(state.range(0)));
+  Setup s(static_cast<int>(state.range(0)), state.range(1) != 0);
   const int g = s.ctx.Game();
   for (auto _ : state) {
     ClearGameResults(s.ctx.state, g);
@@ -56,7 +58,12 @@ void BM_BRunWithFactorTables(benchmark::State& state) {
   state.counters["usable_draws"] = static_cast<double>(s.ctx.state.FactorTable[g].size());
   state.counters["factors"] = static_cast<double>(s.ctx.state.FactorHeadings[g].size());
 }
-BENCHMARK(BM_BRunWithFactorTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BRunWithFactorTables)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BRunWithoutFactorTables(benchmark::State& state) {
   Setup s(static_cast<int>(state.range(0)));
@@ -80,7 +87,7 @@ void BM_BRunWithoutFactorTables(benchmark::State& state) {
 BENCHMARK(BM_BRunWithoutFactorTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FactorTablesOnly(benchmark::State& state) {
-  Setup s(static_cast<int>(state.range(0)));
+  Setup s(static_cast<int>(state.range(0)), state.range(1) != 0);
   const int g = s.ctx.Game();
   for (auto _ : state) {
     s.ctx.state.DrawHistory[g] = s.host.tables[g];
@@ -89,7 +96,12 @@ void BM_FactorTablesOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(s.ctx.state.FactorTable[g].size());
   }
 }
-BENCHMARK(BM_FactorTablesOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FactorTablesOnly)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Building the factor and hit tables of the full shipped Loto6 history, with
-// and without the calendar-divination factors (MiniLoto for comparison).
+// and without the calendar-divination factors (MiniLoto for comparison); the
+// "_1thread" cases compute the date values on the calling thread alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,7 +25,7 @@ DrawTable ShippedHistory(int game) {
   return table;
 }
 
-void BuildTables(benchmark::State& st, int game, bool divine) {
+void BuildTables(benchmark::State& st, int game, bool divine, int threads = 0) {
   QuietAnalysisHost host;
   AnalysisContext ctx;
   ctx.host = &host;
@@ -40,16 +41,18 @@ void BuildTables(benchmark::State& st, int game, bool divine) {
   ctx.state.FactorWindows = FactorWindowsOfGame(game);
   BuildFactorCatalogue(ctx);
   for (auto _ : st) {
-    ComputeFactorTables(ctx);
+    ComputeFactorTables(ctx, {}, threads);
     benchmark::DoNotOptimize(ctx.state.FactorTable[game].data());
   }
   st.counters["draws"] = static_cast<double>(h.size());
   st.counters["factors"] = static_cast<double>(ctx.state.FactorHeadings[game].size());
 }
 
-BENCHMARK_CAPTURE(BuildTables, loto6_plain, 1, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BuildTables, loto6_divine, 1, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BuildTables, miniloto_plain, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BuildTables, loto6_plain, 1, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BuildTables, loto6_divine, 1, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BuildTables, miniloto_plain, 0, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BuildTables, loto6_plain_1thread, 1, false, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BuildTables, loto6_divine_1thread, 1, true, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

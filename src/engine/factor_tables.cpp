@@ -1,8 +1,11 @@
 #include "engine/factor_tables.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "core/cp932.h"
 #include "core/float_text.h"
@@ -67,6 +70,91 @@ bool HoldsMissing(const FactorRow& row) {
   return std::find(row.begin(), row.end(), MissingFactorValue) != row.end();
 }
 
+// The values of one draw that follow from its date alone: the sky at 19:00
+// JST (date, moon age, moon and sun positions) and, with the divination
+// factors, the rokuyo, the day's sexagenary cycle and the numerology sum. A
+// block whose computation threw is marked as failed; the build reports it at
+// the same point of its unit order as before.
+struct DrawAlmanac {
+  std::array<double, 9> sky{};
+  std::array<double, 3> divination{};
+  bool skyOk = false;
+  bool divinationOk = false;
+};
+
+DrawAlmanac ComputeDrawAlmanac(const lottbl& d, bool divine) noexcept {
+  DrawAlmanac a;
+  try {
+    a.sky[0] = d.year;
+    a.sky[1] = d.month;
+    a.sky[2] = d.day;
+    a.sky[3] = MoonAge(d.year, d.month, d.day, 19);
+    double fraction = 0.0;
+    const int z = JstToJulianDay(fraction, d.year, d.month, d.day, 19, 0, 0);
+    double moonLon = 0.0, moonLat = 0.0;
+    const int moonDistance = MoonPosition(moonLon, moonLat, z, fraction);
+    a.sky[4] = static_cast<double>(moonDistance - 384417);
+    a.sky[5] = moonLon;
+    a.sky[6] = moonLat;
+    double sunLon = 0.0;
+    const int sunDistance = SunPosition(sunLon, z, fraction);
+    a.sky[7] = (sunDistance - 1.496e8) * 0.001;
+    a.sky[8] = sunLon;
+    a.skyOk = true;
+  } catch (...) {
+  }
+  if (!divine) return a;
+  try {
+    const KyuDate kyu(static_cast<std::int16_t>(d.year), static_cast<std::int16_t>(d.month),
+                      static_cast<std::int16_t>(d.day), 19, 0, 0);
+    a.divination[0] = RokuyoIndex(kyu.rokuyo);
+    std::string name;
+    int cycle = 0;
+    a.divination[1] =
+        DaySexagenary(name, cycle, d.year, d.month, d.day) ? cycle : MissingFactorValue;
+    a.divination[2] = static_cast<double>(NumerologySum({d.year, d.month, d.day, d.weekday}));
+    a.divinationOk = true;
+  } catch (...) {
+  }
+  return a;
+}
+
+// The almanac values of every draw, each placed at its draw's position, so
+// the result does not depend on the number of workers. The calling thread
+// works too; when no further thread can be started, the ones running (or the
+// calling thread alone) do all the work.
+std::vector<DrawAlmanac> ComputeAlmanacs(const DrawTable& draws, bool divine, int threads) {
+  const int count = static_cast<int>(draws.size());
+  std::vector<DrawAlmanac> almanacs(draws.size());
+  if (threads <= 0) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    threads = cores == 0 ? 1 : static_cast<int>(cores);
+  }
+  // Draws are taken in blocks, a few blocks per worker.
+  constexpr int kBlock = 16;
+  const int blocks = (count + kBlock - 1) / kBlock;
+  threads = std::max(1, std::min(threads, blocks));
+  std::atomic<int> next{0};
+  auto work = [&]() noexcept {
+    for (int b; (b = next.fetch_add(1)) < blocks;) {
+      const int end = std::min(count, (b + 1) * kBlock);
+      for (int i = b * kBlock; i < end; ++i) almanacs[i] = ComputeDrawAlmanac(draws[i], divine);
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    helpers.reserve(static_cast<std::size_t>(threads - 1));
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (...) {
+  }
+  work();
+  for (std::thread& h : helpers) h.join();
+  return almanacs;
+}
+
+// Thrown inside a guarded unit whose values could not be computed.
+struct AlmanacFailure {};
+
 }  // namespace
 
 std::vector<int> CountNumberHits(std::vector<int> candidates, std::vector<int> drawn) {
@@ -101,7 +189,7 @@ std::string BuildNextFactorText(int game, const std::vector<std::string>& notes,
   return text;
 }
 
-void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe) {
+void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe, int threads) {
   AnalysisState& s = ctx.state;
   AnalysisHost& host = ctx.Host();
   const int game = ctx.Game() == 0 ? 0 : 1;
@@ -150,6 +238,8 @@ void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe) {
     row.resize(start + width, MissingFactorValue);
   };
 
+  const std::vector<DrawAlmanac> almanacs = ComputeAlmanacs(draws, divine, threads);
+
   const std::size_t windowCount = windows.size();
   std::vector<int> sinceFirst(static_cast<std::size_t>(max) + 1, 0);
   auto tally = [&](int x) {
@@ -160,34 +250,16 @@ void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe) {
     FactorRow& row = factors[i];
     row.reserve(static_cast<std::size_t>(FactorCount(game, static_cast<int>(windowCount), divine)));
 
+    const DrawAlmanac& almanac = almanacs[i];
     guarded(i, ":astro", row, 9, [&] {
-      row.push_back(d.year);
-      row.push_back(d.month);
-      row.push_back(d.day);
-      row.push_back(MoonAge(d.year, d.month, d.day, 19));
-      double fraction = 0.0;
-      const int z = JstToJulianDay(fraction, d.year, d.month, d.day, 19, 0, 0);
-      double moonLon = 0.0, moonLat = 0.0;
-      const int moonDistance = MoonPosition(moonLon, moonLat, z, fraction);
-      row.push_back(static_cast<double>(moonDistance - 384417));
-      row.push_back(moonLon);
-      row.push_back(moonLat);
-      double sunLon = 0.0;
-      const int sunDistance = SunPosition(sunLon, z, fraction);
-      row.push_back((sunDistance - 1.496e8) * 0.001);
-      row.push_back(sunLon);
+      if (!almanac.skyOk) throw AlmanacFailure{};
+      row.insert(row.end(), almanac.sky.begin(), almanac.sky.end());
     });
 
     if (divine) {
       guarded(i, ":divine", row, 3, [&] {
-        const KyuDate kyu(static_cast<std::int16_t>(d.year), static_cast<std::int16_t>(d.month),
-                          static_cast<std::int16_t>(d.day), 19, 0, 0);
-        row.push_back(RokuyoIndex(kyu.rokuyo));
-        std::string name;
-        int cycle = 0;
-        row.push_back(DaySexagenary(name, cycle, d.year, d.month, d.day) ? cycle
-                                                                         : MissingFactorValue);
-        row.push_back(static_cast<double>(NumerologySum({d.year, d.month, d.day, d.weekday})));
+        if (!almanac.divinationOk) throw AlmanacFailure{};
+        row.insert(row.end(), almanac.divination.begin(), almanac.divination.end());
       });
     }
 

@@ -28,7 +28,13 @@ using FactorUnitProbe = std::function<void(int row, const std::string& tag)>;
 // MissingFactorValue (the hit row likewise), so the draw is dropped as
 // incomplete. The first failure of a build is reported as the row position
 // followed by the unit's tag; later ones are counted and reported once.
-void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe = {});
+//
+// The values that follow from a draw's date alone (moon and sun, old
+// calendar, sexagenary cycle, numerology) are computed for every draw first,
+// on `threads` workers (0: one per core); the tables are the same for every
+// thread count.
+void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe = {},
+                         int threads = 0);
 
 // The listing of the upcoming draw's factors: notes and values, one per line.
 std::string BuildNextFactorText(int game, const std::vector<std::string>& notes,

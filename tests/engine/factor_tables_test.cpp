@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
 #include <stdexcept>
 
@@ -209,6 +210,22 @@ TEST(FactorTables, FailedUnitsFillTheirWidthAndAreReportedOnce) {
   EXPECT_EQ(kept, (std::vector<int>{9, 10, 11, 13, 15, 16, 17, 18, 19}));
 }
 
+TEST(FactorTables, FailedAlmanacUnitsFillTheirWidth) {
+  Fixture f(1, Loto6Twenty(), /*divine=*/true);
+  ComputeFactorTables(f.ctx, [](int row, const std::string& tag) {
+    if ((row == 2 && tag == ":astro") || (row == 5 && tag == ":divine"))
+      throw std::runtime_error("injected");
+  });
+  const FactorMatrix& t = f.ctx.state.FactorTable[1];
+  EXPECT_EQ(FactorRow(t[2].begin(), t[2].begin() + 9), FactorRow(9, M));
+  EXPECT_EQ(t[2][9], 4);  // 2013-01-17 is 12/6 of the old calendar: 大安
+  EXPECT_EQ(t[5][0], 2013);
+  EXPECT_EQ(FactorRow(t[5].begin() + 9, t[5].begin() + 12), FactorRow(3, M));
+  ASSERT_EQ(f.host.messages.size(), 2u);
+  EXPECT_EQ(f.host.messages[0].text, "2:astro");
+  EXPECT_EQ(cp932::ToUtf8(f.host.messages[1].text), "仮予測因子の計算で、ほかに1件の失敗がありました。");
+}
+
 TEST(FactorTables, UpcomingRowFailureStillRestoresTheHistory) {
   Fixture f(1, Loto6Twenty());
   const DrawTable before = f.ctx.state.DrawHistory[1];
@@ -315,6 +332,43 @@ TEST(FactorTables, ShippedHistoriesDropExactlyTheFirstDraws) {
     EXPECT_EQ(s.DrawHistory[game].back(), history.back());
     EXPECT_EQ(s.FactorTable[game].size(), history.size() - dropped);
     EXPECT_EQ(s.HitTable[game].size(), history.size() - dropped);
+  }
+}
+
+// The same bits, not only equal values (0.0 and -0.0 differ here).
+bool SameBits(const FactorMatrix& a, const FactorMatrix& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    if (!a[i].empty() && std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(double)))
+      return false;
+  }
+  return true;
+}
+
+TEST(FactorTables, ShippedHistoriesAreTheSameForEveryThreadCount) {
+  for (int game : {0, 1}) {
+    const DrawTable history = ShippedHistory(game);
+    ASSERT_GT(history.size(), 1000u);
+    for (bool divine : {false, true}) {
+      SCOPED_TRACE(std::to_string(game) + (divine ? " divine" : " plain"));
+      Fixture one(game, history, divine);
+      ComputeFactorTables(one.ctx, {}, 1);
+      const AnalysisState& s1 = one.ctx.state;
+      ASSERT_EQ(s1.FactorTable[game].size(), history.size());
+      for (int threads : {3, 0}) {
+        SCOPED_TRACE(threads);
+        Fixture many(game, history, divine);
+        ComputeFactorTables(many.ctx, {}, threads);
+        const AnalysisState& s = many.ctx.state;
+        EXPECT_TRUE(SameBits(s.FactorTable[game], s1.FactorTable[game]));
+        EXPECT_TRUE(SameBits(s.HitTable[game], s1.HitTable[game]));
+        EXPECT_TRUE(SameBits({s.NextFactorRow[game]}, {s1.NextFactorRow[game]}));
+        EXPECT_EQ(s.NextFactorText, s1.NextFactorText);
+        EXPECT_TRUE(SameBits(many.ctx.window.ChartTable, one.ctx.window.ChartTable));
+        EXPECT_TRUE(many.host.messages.empty());
+      }
+    }
   }
 }
 

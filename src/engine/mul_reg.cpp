@@ -95,6 +95,26 @@ void MapBackFitted(std::vector<double>& fitted, double yMean, double yVariance) 
   for (double& f : fitted) f = f * sd + yMean;
 }
 
+void SizeFitSetOutputs(std::size_t n, std::size_t p, std::size_t t, int kmax, MulRegTable& fitted,
+                       std::vector<std::vector<double>>& coefficients, std::vector<double>& intercepts,
+                       std::vector<std::vector<int>>& orders, std::vector<std::vector<double>>& stepR,
+                       std::vector<double>& yMeans, std::vector<double>& yVariances) {
+  const std::size_t kmaxSize = kmax > 0 ? static_cast<std::size_t>(kmax) : 0;
+  fitted.resize(n);
+  for (auto& row : fitted) row.resize(t);
+  coefficients.resize(t);
+  intercepts.resize(t);
+  orders.resize(t);
+  stepR.resize(t);
+  for (std::size_t j = 0; j < t; ++j) {
+    coefficients[j].resize(kmaxSize);
+    stepR[j].resize(kmaxSize);
+    orders[j].resize(p);
+  }
+  yMeans.resize(t);
+  yVariances.resize(t);
+}
+
 void ReportFailure(RegressionHost& host) {
   if (MulRegErrorSuppressed) return;
   static const std::string kFailure = "MULREG ERROR(insufficient data or some exception)";
@@ -474,21 +494,8 @@ void MulRegFitAll(const MulRegTable& x, const MulRegTable& targets, MulRegTable&
   const std::size_t n = x.size();
   const std::size_t p = n > 0 ? x[0].size() : 0;
   const std::size_t t = targets.empty() ? 0 : targets[0].size();
-  const std::size_t kmaxSize = kmax > 0 ? static_cast<std::size_t>(kmax) : 0;
-
-  fitted.resize(n);
-  for (auto& row : fitted) row.resize(t);
-  coefficients.resize(t);
-  intercepts.resize(t);
-  orders.resize(t);
-  stepR.resize(t);
-  for (std::size_t j = 0; j < t; ++j) {
-    coefficients[j].resize(kmaxSize);
-    stepR[j].resize(kmaxSize);
-    orders[j].resize(p);
-  }
-  yMeans.resize(t);
-  yVariances.resize(t);
+  mulreg::SizeFitSetOutputs(n, p, t, kmax, fitted, coefficients, intercepts, orders, stepR, yMeans,
+                            yVariances);
 
   BarMax(targetBar, static_cast<int>(t));
   BarPosition(targetBar, 0);

@@ -130,6 +130,15 @@ int FirstMinIndex(const std::vector<double>& v, int from, int to);
 // fitted * sqrt(yVariance) + yMean, in place.
 void MapBackFitted(std::vector<double>& fitted, double yMean, double yVariance);
 
+// Sizes the outputs of a fit set of n rows, p factors and t targets as
+// MulRegFitAll hands them back: fitted n x t, per target kmax coefficients and
+// step R values (none for kmax below 1), an order of p, an intercept, a mean
+// and a variance.
+void SizeFitSetOutputs(std::size_t n, std::size_t p, std::size_t t, int kmax, MulRegTable& fitted,
+                       std::vector<std::vector<double>>& coefficients, std::vector<double>& intercepts,
+                       std::vector<std::vector<int>>& orders, std::vector<std::vector<double>>& stepR,
+                       std::vector<double>& yMeans, std::vector<double>& yVariances);
+
 // The failure report: unless MulRegErrorSuppressed, shows the failure message
 // and asks whether to suppress further reports (Yes sets the flag). In batch
 // mode the message is logged instead and nothing is asked.

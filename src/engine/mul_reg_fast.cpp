@@ -651,22 +651,8 @@ bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTa
   }
   if (threads <= 0) threads = fastreg::DefaultThreads();
   const std::size_t p = x[0].size();
-  const std::size_t kmaxSize = kmax > 0 ? static_cast<std::size_t>(kmax) : 0;
-
-  // Sized as MulRegFitAll sizes them.
-  fitted.resize(n);
-  for (auto& row : fitted) row.resize(t);
-  coefficients.resize(t);
-  intercepts.resize(t);
-  orders.resize(t);
-  stepR.resize(t);
-  for (std::size_t j = 0; j < t; ++j) {
-    coefficients[j].resize(kmaxSize);
-    stepR[j].resize(kmaxSize);
-    orders[j].resize(p);
-  }
-  yMeans.resize(t);
-  yVariances.resize(t);
+  mulreg::SizeFitSetOutputs(n, p, t, kmax, fitted, coefficients, intercepts, orders, stepR, yMeans,
+                            yVariances);
   if (targetBar) {
     targetBar->SetMax(static_cast<int>(t));
     targetBar->SetPosition(0);

@@ -10,11 +10,11 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # windows and charts
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
-  # network, HTML and the loopback test server
-  libcurl4-openssl-dev libxml2-dev libcpp-httplib-dev
+  qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  # network and HTML
+  libcurl4-openssl-dev libxml2-dev
   # Japanese fixed-width fonts for the windows
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic
 )
 
 missing=()

@@ -3,7 +3,6 @@
 #include <map>
 
 #include "core/cp932.h"
-#include "core/kv_string.h"
 
 namespace orvex {
 namespace {
@@ -32,14 +31,7 @@ bool ParseDate(const std::string& text, lottbl& d) {
       !cp932::TryIntOf(text.substr(8, 2), day)) {
     return false;
   }
-  int ymd = 0, weekday = 0;
-  if (y < 1000 || !DateToYmdInt(y, m, day, 80, ymd, weekday)) return false;
-  d.year = y;
-  d.month = m;
-  d.day = day;
-  d.ymd = ymd;
-  d.weekday = weekday;
-  return true;
+  return y >= 1000 && SetDrawDate(d, y, m, day);
 }
 
 // Where each column's value goes.

@@ -122,6 +122,17 @@ void FieldsToDraw(const DrawFields& fields, lottbl& d) {
   d.carryOver = intOf(i);
 }
 
+bool SetDrawDate(lottbl& d, int year, int month, int day) {
+  int ymd = 0, weekday = 0;
+  if (!DateToYmdInt(year, month, day, 80, ymd, weekday)) return false;
+  d.ymd = ymd;
+  d.year = year;
+  d.month = month;
+  d.day = day;
+  d.weekday = weekday;
+  return true;
+}
+
 void TableToStringRows(const DrawTable& table, std::vector<DrawFields>& rows) {
   rows.resize(table.size());
   for (std::size_t i = 0; i < table.size(); ++i) DrawToFields(table[i], rows[i]);
@@ -215,26 +226,14 @@ lottbl MakeNextDrawRecord(const lottbl& last, const std::vector<int>& weekdays) 
       ShowMessage("YmdDifDay Error");
     }
   }
-  int ymd = 0;
-  int weekday = 0;
-  {
-    int v = 0, w = 0;
-    if (DateToYmdInt(year, month, day, 80, v, w)) {
-      ymd = v;
-      weekday = w;
-    } else {
-      ShowMessage("yyyymmdd Error");
-    }
-  }
-
   lottbl next;
   next.game = last.game;
   next.drawNo = static_cast<int32_t>(static_cast<uint32_t>(last.drawNo) + 1u);
-  next.ymd = ymd;
+  // A rejected date keeps its year, month and day; ymd and weekday stay 0.
   next.year = year;
   next.month = month;
   next.day = day;
-  next.weekday = weekday;
+  if (!SetDrawDate(next, year, month, day)) ShowMessage("yyyymmdd Error");
   return next;
 }
 

@@ -88,6 +88,11 @@ DrawFields DrawToFields(const lottbl& draw);
 // `draw` had.
 void FieldsToDraw(const DrawFields& fields, lottbl& draw);
 
+// Sets the date fields of a draw from a calendar date: year, month and day as
+// given, ymd and weekday as `DateToYmdInt` gives them (a year below 100 placed
+// with the pivot 80). False, draw unchanged, when the date is no valid date.
+bool SetDrawDate(lottbl& draw, int year, int month, int day);
+
 // rows := one `DrawToFields` row per draw (resized to the table's length).
 void TableToStringRows(const DrawTable& table, std::vector<DrawFields>& rows);
 // table := resized to the number of rows (new records all zeros), record i

@@ -216,16 +216,7 @@ lottbl MakeNextDrawRecord(const lottbl& last, const std::vector<int>& weekdays) 
   int year = last.year;
   int month = last.month;
   int day = last.day;
-  {
-    int y = year, m = month, dd = day;
-    if (AddDays(y, m, dd, add)) {
-      year = y;
-      month = m;
-      day = dd;
-    } else {
-      ShowMessage("YmdDifDay Error");
-    }
-  }
+  if (!AddDays(year, month, day, add)) ShowMessage("YmdDifDay Error");
   lottbl next;
   next.game = last.game;
   next.drawNo = static_cast<int32_t>(static_cast<uint32_t>(last.drawNo) + 1u);

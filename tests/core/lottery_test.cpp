@@ -10,47 +10,16 @@ namespace {
 
 using cp932::FromUtf8;
 
+// Fields in declaration order: game, draw, ymd, year, month, day, weekday,
+// numbers, bonus, winners, prizes, carry-over.
 lottbl MiniDraw() {
-  lottbl d;
-  d.game = kMiniLoto;
-  d.drawNo = 123;
-  d.ymd = 20130305;
-  d.year = 2013;
-  d.month = 3;
-  d.day = 5;
-  d.weekday = 3;
-  const int n[5] = {3, 8, 15, 22, 30};
-  for (int i = 0; i < 5; ++i) d.numbers[i] = n[i];
-  d.bonus = 11;
-  const int w[4] = {7, 41, 2331, 59593};
-  const int p[4] = {10300000, 275800, 9400, 900};
-  for (int i = 0; i < 4; ++i) {
-    d.winners[i] = w[i];
-    d.prizes[i] = p[i];
-  }
-  return d;
+  return {kMiniLoto, 123, 20130305, 2013, 3, 5, 3, {3, 8, 15, 22, 30}, 11,
+          {7, 41, 2331, 59593}, {10300000, 275800, 9400, 900}};
 }
 
 lottbl Loto6Draw() {
-  lottbl d;
-  d.game = kLoto6;
-  d.drawNo = 7;
-  d.ymd = 20001116;
-  d.year = 2000;
-  d.month = 11;
-  d.day = 16;
-  d.weekday = 5;
-  const int n[6] = {5, 9, 12, 20, 33, 43};
-  for (int i = 0; i < 6; ++i) d.numbers[i] = n[i];
-  d.bonus = 1;
-  const int w[5] = {1, 12, 345, 14567, 234567};
-  const int p[5] = {123456789, 9876543, 432100, 9800, 1000};
-  for (int i = 0; i < 5; ++i) {
-    d.winners[i] = w[i];
-    d.prizes[i] = p[i];
-  }
-  d.carryOver = 1884619690;
-  return d;
+  return {kLoto6, 7, 20001116, 2000, 11, 16, 5, {5, 9, 12, 20, 33, 43}, 1,
+          {1, 12, 345, 14567, 234567}, {123456789, 9876543, 432100, 9800, 1000}, 1884619690};
 }
 
 TEST(DrawFields, TextFormsOfBothGames) {

@@ -10,22 +10,12 @@
 #include "core/blowfish.h"
 #include "core/cipher_keys.h"
 #include "core/kv_code.h"
-#include "core/messages.h"
 #include "pack_fixtures.h"
+#include "recording_message_sink.h"
 #include "test_support.h"
 
 namespace orvex {
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  MsgAnswer Show(const MessageRequest& r) override {
-    shown.push_back(r.text);
-    return r.nonInteractive;
-  }
-  void Log(const std::string&) override {}
-  std::vector<std::string> shown;
-};
 
 // One record as the archive stores it: the scrambled length, then the envelope.
 std::string Record(const std::string& envelope) {
@@ -112,8 +102,7 @@ TEST(EncryptedArchive, WriteFailuresLeaveTheOldArchive) {
   auto names = FiveFiles(dir, contents);
   const std::string archive = dir.file("wav");
   testing::WriteFileBytes(archive, "old");
-  RecordingSink sink;
-  SetMessageSink(&sink);
+  testing::RecordingMessageSink sink;
 
   names[3] = dir.file("missing.wav");  // a file that cannot be packed: false, no message
   EXPECT_FALSE(WriteEncryptedArchive("k", names, archive));
@@ -124,7 +113,6 @@ TEST(EncryptedArchive, WriteFailuresLeaveTheOldArchive) {
   EXPECT_FALSE(WriteEncryptedArchive("k", names, dir.file("no/such/folder/wav")));
   ASSERT_EQ(sink.shown.size(), 1u);
   EXPECT_EQ(sink.shown[0], "file write err!");
-  SetMessageSink(nullptr);
 
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cp932.h"
-#include "core/messages.h"
+#include "recording_message_sink.h"
 
 namespace orvex {
 namespace {
@@ -148,16 +148,6 @@ TEST(DrawTexts, DateTextAndUniqueDraws) {
   EXPECT_EQ(last, (DrawTable{b, c}));
 }
 
-class RecordingSink : public MessageSink {
- public:
-  MsgAnswer Show(const MessageRequest& r) override {
-    shown.push_back(r.text);
-    return r.nonInteractive;
-  }
-  void Log(const std::string&) override {}
-  std::vector<std::string> shown;
-};
-
 TEST(NextDraw, DrawWeekdaysAndNextRecord) {
   EXPECT_EQ(DrawWeekdays(kMiniLoto, 2000), std::vector<int>{3});
   EXPECT_EQ(DrawWeekdays(kLoto6, 541), std::vector<int>{5});
@@ -200,13 +190,11 @@ TEST(NextDraw, DrawWeekdaysAndNextRecord) {
 }
 
 TEST(NextDraw, InvalidLastDateShowsBothMessages) {
-  RecordingSink sink;
-  SetMessageSink(&sink);
+  testing::RecordingMessageSink sink;
   lottbl last = MiniDraw();
   last.month = 2;
   last.day = 30;
   const lottbl next = MakeNextDrawRecord(last, {3});
-  SetMessageSink(nullptr);
   EXPECT_EQ(sink.shown, (std::vector<std::string>{"YmdDifDay Error", "yyyymmdd Error"}));
   EXPECT_EQ(next.drawNo, 124);
   EXPECT_EQ(next.year, 2013);

@@ -1,5 +1,7 @@
 #include "core/bits.h"
 
+#include <bit>
+
 #include "core/le_bytes.h"
 
 namespace orvex {
@@ -7,7 +9,7 @@ namespace {
 
 struct Params {
   uint32_t mask;
-  unsigned rotation;  // 0 .. U-1
+  int rotation;  // 0 .. U-1
 };
 
 // U = unit width in bits (8 or 32).
@@ -31,21 +33,8 @@ Params MakeParams(unsigned U, int start, int width, int rotation, bool normalise
   const uint64_t unitMask = (uint64_t{1} << U) - 1;
   int rot = rotation % u;
   if (rot < 0) rot += u;
-  return Params{static_cast<uint32_t>(run & unitMask), static_cast<unsigned>(rot)};
+  return Params{static_cast<uint32_t>(run & unitMask), rot};
 }
-
-uint32_t RotateRight(uint32_t v, unsigned n, unsigned U) {
-  if (n == 0) return v;
-  const uint32_t unitMask = U == 32 ? 0xFFFFFFFFu : ((1u << U) - 1);
-  return ((v >> n) | (v << (U - n))) & unitMask;
-}
-
-uint32_t RotateLeft(uint32_t v, unsigned n, unsigned U) {
-  if (n == 0) return v;
-  const uint32_t unitMask = U == 32 ? 0xFFFFFFFFu : ((1u << U) - 1);
-  return ((v << n) | (v >> (U - n))) & unitMask;
-}
-
 
 }  // namespace
 
@@ -54,7 +43,7 @@ void* ScrambleBytes(void* buffer, std::size_t length, int start, int width, int 
   const Params p = MakeParams(8, start, width, rotation, normalise);
   auto* b = static_cast<unsigned char*>(buffer);
   for (std::size_t i = 0; i < length; ++i) {
-    b[i] = static_cast<unsigned char>(RotateRight(b[i] ^ p.mask, p.rotation, 8));
+    b[i] = std::rotr(static_cast<unsigned char>(b[i] ^ p.mask), p.rotation);
   }
   return buffer;
 }
@@ -64,7 +53,7 @@ void* UnscrambleBytes(void* buffer, std::size_t length, int start, int width, in
   const Params p = MakeParams(8, start, width, rotation, normalise);
   auto* b = static_cast<unsigned char*>(buffer);
   for (std::size_t i = 0; i < length; ++i) {
-    b[i] = static_cast<unsigned char>(RotateLeft(b[i], p.rotation, 8) ^ p.mask);
+    b[i] = static_cast<unsigned char>(std::rotl(b[i], p.rotation) ^ p.mask);
   }
   return buffer;
 }
@@ -74,7 +63,7 @@ void* ScrambleWords(void* buffer, std::size_t length, int start, int width, int 
   const Params p = MakeParams(32, start, width, rotation, normalise);
   auto* b = static_cast<unsigned char*>(buffer);
   for (std::size_t i = 0; i + 4 <= length; i += 4) {
-    le::StoreU32(b + i, RotateRight(le::LoadU32(b + i) ^ p.mask, p.rotation, 32));
+    le::StoreU32(b + i, std::rotr(le::LoadU32(b + i) ^ p.mask, p.rotation));
   }
   return buffer;
 }
@@ -84,7 +73,7 @@ void* UnscrambleWords(void* buffer, std::size_t length, int start, int width, in
   const Params p = MakeParams(32, start, width, rotation, normalise);
   auto* b = static_cast<unsigned char*>(buffer);
   for (std::size_t i = 0; i + 4 <= length; i += 4) {
-    le::StoreU32(b + i, RotateLeft(le::LoadU32(b + i), p.rotation, 32) ^ p.mask);
+    le::StoreU32(b + i, std::rotl(le::LoadU32(b + i), p.rotation) ^ p.mask);
   }
   return buffer;
 }

@@ -4,6 +4,7 @@
 
 #include "core/dates.h"
 #include "core/draw_file.h"
+#include "core/le_bytes.h"
 
 namespace orvex {
 
@@ -39,11 +40,7 @@ bool CheckDrawFileBytes(std::string_view bytes, int game, int positionOffset,
     reason = "size";
     return false;
   }
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  auto count = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) |
-                                         static_cast<std::uint32_t>(b[1]) << 8 |
-                                         static_cast<std::uint32_t>(b[2]) << 16 |
-                                         static_cast<std::uint32_t>(b[3]) << 24);
+  const std::int32_t count = le::LoadI32(bytes.data());
   if (count < 0 || static_cast<std::size_t>(count) != (bytes.size() - 4) / kPackedDrawSize) {
     reason = "count";
     return false;

@@ -1,6 +1,5 @@
 #include "collect/page_engine.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -26,19 +25,6 @@ int g_tempFileSerial = 0;
 
 const std::string kSettingsFile = "set.ini";
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
 // A folder of our own for one list of pages; "" when none can be made.
 std::string MakePageFolder(const std::string& root) {
   std::error_code ec;
@@ -60,7 +46,7 @@ void ConvertUtf8File(const std::string& from, const std::string& to, bool exclus
   }
   int fd = CreateExclusiveFile(to);
   if (fd < 0) return;
-  bool ok = WriteAll(fd, converted);
+  bool ok = WriteAllToFd(fd, converted);
   ::close(fd);
   if (!ok) ::unlink(to.c_str());
 }
@@ -150,7 +136,7 @@ bool HpMainBase::HttpGetToFile(const std::string& address, int serial, bool body
   bool ok = r.ok();
   if (!ok) {
     RequestStatus = HttpFailureText(r.failure, false);
-  } else if (!bodyToFile && !WriteAll(fd, r.body)) {
+  } else if (!bodyToFile && !WriteAllToFd(fd, r.body)) {
     RequestStatus = HttpFailureText(HttpFailure::WriteFailed, false);
     ok = false;
   }
@@ -214,7 +200,7 @@ bool HpMainBase::DownloadFile(const std::string& address, const std::string& fol
     RequestStatus = HttpFailureText(r.failure, false);
   } else {
     RequestStatus = "ok";
-    if ((!bodyToFile && !WriteAll(fd, r.body)) || ::fsync(fd) != 0) {
+    if ((!bodyToFile && !WriteAllToFd(fd, r.body)) || ::fsync(fd) != 0) {
       RequestStatus = HttpFailureText(HttpFailure::WriteFailed, false);
       ok = false;
     }

@@ -75,4 +75,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return ok;
 }
 
+bool WriteAllToFd(int fd, std::string_view bytes) { return WriteAll(fd, bytes); }
+
 }  // namespace orvex

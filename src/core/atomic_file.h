@@ -20,4 +20,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 // Reads a whole file. Returns false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
+// Writes all the bytes to an open file descriptor, resuming after short or
+// interrupted writes. Returns false when a write fails.
+bool WriteAllToFd(int fd, std::string_view bytes);
+
 }  // namespace orvex

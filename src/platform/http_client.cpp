@@ -2,13 +2,14 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+
+#include "core/atomic_file.h"
 
 namespace orvex {
 
@@ -62,15 +63,9 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     return 0;
   }
   if (t->request->bodyFd >= 0) {
-    std::size_t done = 0;
-    while (done < n) {
-      ssize_t w = ::write(t->request->bodyFd, data + done, n - done);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        t->writeFailed = true;
-        return 0;
-      }
-      done += static_cast<std::size_t>(w);
+    if (!WriteAllToFd(t->request->bodyFd, std::string_view(data, n))) {
+      t->writeFailed = true;
+      return 0;
     }
   } else {
     t->body.append(data, n);

@@ -51,6 +51,22 @@ void ConvertUtf8File(const std::string& from, const std::string& to, bool exclus
   if (!ok) ::unlink(to.c_str());
 }
 
+// GET of the request into the open file: written by the client as it
+// arrives, or from the reply's body afterwards. False with `status` saying why.
+bool GetIntoFile(HttpClient& http, HttpRequest q, int fd, bool bodyToFile, std::string& status) {
+  if (bodyToFile) q.bodyFd = fd;
+  HttpResponse r = http.Get(q);
+  if (!r.ok()) {
+    status = HttpFailureText(r.failure, false);
+    return false;
+  }
+  if (!bodyToFile && !WriteAllToFd(fd, r.body)) {
+    status = HttpFailureText(HttpFailure::WriteFailed, false);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void CollectView::PopMessage(const std::string& text, const std::string& caption, int, int, int) {
@@ -130,16 +146,7 @@ bool HpMainBase::HttpGetToFile(const std::string& address, int serial, bool body
     RequestStatus = "File Create Failed";
     return false;
   }
-  HttpRequest q = PrepareHttp(address);
-  if (bodyToFile) q.bodyFd = fd;
-  HttpResponse r = http_.Get(q);
-  bool ok = r.ok();
-  if (!ok) {
-    RequestStatus = HttpFailureText(r.failure, false);
-  } else if (!bodyToFile && !WriteAllToFd(fd, r.body)) {
-    RequestStatus = HttpFailureText(HttpFailure::WriteFailed, false);
-    ok = false;
-  }
+  const bool ok = GetIntoFile(http_, PrepareHttp(address), fd, bodyToFile, RequestStatus);
   ::close(fd);
   if (!ok) ::unlink(name.c_str());
   return ok;
@@ -192,15 +199,10 @@ bool HpMainBase::DownloadFile(const std::string& address, const std::string& fol
     RequestStatus = "File Create Failed";
     return false;
   }
-  HttpRequest q = PrepareHttp(addr);
-  if (bodyToFile) q.bodyFd = fd;
-  HttpResponse r = http_.Get(q);
-  bool ok = r.ok();
-  if (!ok) {
-    RequestStatus = HttpFailureText(r.failure, false);
-  } else {
+  bool ok = GetIntoFile(http_, PrepareHttp(addr), fd, bodyToFile, RequestStatus);
+  if (ok) {
     RequestStatus = "ok";
-    if ((!bodyToFile && !WriteAllToFd(fd, r.body)) || ::fsync(fd) != 0) {
+    if (::fsync(fd) != 0) {
       RequestStatus = HttpFailureText(HttpFailure::WriteFailed, false);
       ok = false;
     }

@@ -1,12 +1,7 @@
 #include "collect/html_parser.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
-#include "core/clock.h"
 #include "core/cp932.h"
 #include "core/kv_file.h"
 
@@ -128,25 +123,15 @@ void Thp::DropCurrentPage() {
 
 void Thp::LogParseError(const std::string& message) {
   if (ErrLogPath.empty()) return;
-  std::string entry = "\n\nStatus:\n -Time      : " + StatusLogTime(CurrentClock().Now());
+  std::string urlLine;
   if (UrlInLog) {
     std::string url;
     if (FileIndex >= 0 && FileIndex < static_cast<int>(Urls.size())) {
       url = Urls[static_cast<std::size_t>(FileIndex)];
     }
-    entry += cp932::Format("\n ErrorURL  :(%d)", FileIndex + 1) + url;
+    urlLine = cp932::Format("\n ErrorURL  :(%d)", FileIndex + 1) + url;
   }
-  entry += "\n -Phase     : Parsing The HTML File\n -Message   : " + message;
-  const int fd = ::open(ErrLogPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  while (done < entry.size()) {
-    const ssize_t r = ::write(fd, entry.data() + done, entry.size() - done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    done += static_cast<std::size_t>(r);
-  }
-  ::close(fd);
+  AppendStatusLog(ErrLogPath, "Parsing The HTML File", message, urlLine);
 }
 
 // ---- Element handling --------------------------------------------------------

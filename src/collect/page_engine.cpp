@@ -220,13 +220,9 @@ bool HpMainBase::DownloadFile(const std::string& address, const std::string& fol
 }
 
 void HpMainBase::LogFetchError(int index, const std::string& address, const std::string& message) {
-  std::string entry = "\n\nStatus:\n -Time      : " + StatusLogTime(CurrentClock().Now());
-  if (UrlInLog) entry += "\n -ErrorURL  :[" + std::to_string(index + 1) + "]" + address;
-  entry += "\n -Phase     : Fetching The HTML File\n -Message   : " + message;
-  if (FILE* f = std::fopen(ErrLogPath.c_str(), "ab")) {
-    std::fwrite(entry.data(), 1, entry.size(), f);
-    std::fclose(f);
-  }
+  const std::string urlLine =
+      UrlInLog ? "\n -ErrorURL  :[" + std::to_string(index + 1) + "]" + address : std::string();
+  AppendStatusLog(ErrLogPath, "Fetching The HTML File", message, urlLine);
 }
 
 void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {

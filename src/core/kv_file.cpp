@@ -349,9 +349,10 @@ std::string StatusLogTime(const LocalDateTime& t) {
 }
 
 bool AppendStatusLog(const std::string& logFile, const std::string& phase,
-                     const std::string& message) {
+                     const std::string& message, const std::string& lineAfterTime) {
   const std::string entry = "\n\nStatus:\n -Time      : " + StatusLogTime(CurrentClock().Now()) +
-                            "\n -Phase     : " + phase + "\n -Message   : " + message;
+                            lineAfterTime + "\n -Phase     : " + phase + "\n -Message   : " +
+                            message;
   const int fd =
       ::open(NativePath(logFile).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return false;

@@ -86,10 +86,11 @@ std::string SniffHtmlCharset(const std::string& file);
 // Appends an entry to the log file (created when missing):
 //   "\n\nStatus:\n -Time      : <yyyy/mm/dd h:nn:ss>\n -Phase     : <phase>"
 //   "\n -Message   : <message>"
-// with the local time of the clock in force. False when the file cannot be
-// opened or written.
+// with the local time of the clock in force; a line after the time (which
+// begins with its own "\n") goes between the time and the phase. False when the
+// file cannot be opened or written.
 bool AppendStatusLog(const std::string& logFile, const std::string& phase,
-                     const std::string& message);
+                     const std::string& message, const std::string& lineAfterTime = {});
 // The time as the error log writes it: "2014/01/07 21:05:09" (hour without a
 // leading zero).
 std::string StatusLogTime(const LocalDateTime& t);

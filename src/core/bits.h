@@ -26,6 +26,14 @@
 
 namespace orvex {
 
+// The three parameters of a scramble, for the formats that derive them from
+// their data.
+struct ScrambleParams {
+  int start;
+  int width;
+  int rotation;
+};
+
 // The byte form, on every byte of the buffer, in place. Returns `buffer`.
 void* ScrambleBytes(void* buffer, std::size_t length, int start, int width, int rotation,
                     bool normalise);

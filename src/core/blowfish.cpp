@@ -134,10 +134,7 @@ EnvelopeSalt DefaultSalt() {
 }
 
 // The parameters the random byte R chooses (see the header file).
-struct SaltScramble {
-  int start, width, rotation;
-};
-SaltScramble SaltParams(std::uint8_t r) { return {(r & 15) + 1, ((r >> 4) & 15) + 1, (r >> 1) & 31}; }
+ScrambleParams SaltParams(std::uint8_t r) { return {(r & 15) + 1, ((r >> 4) & 15) + 1, (r >> 1) & 31}; }
 int ExchangeDivisor(std::uint8_t r) { return 2 + (r & 3); }
 int TrailerOffset(std::uint8_t r) { return (r >> 3) & 31; }
 
@@ -205,7 +202,7 @@ std::optional<std::string> EncryptBuffer(std::string_view data, std::string_view
 
     std::uint8_t block[8];
     std::memcpy(block, saltBytes, 8);
-    const SaltScramble sp = SaltParams(r);
+    const ScrambleParams sp = SaltParams(r);
     ScrambleWords(block, 8, sp.start, sp.width, sp.rotation, false);
     HeaderCipher().EncryptEcb(block, out + 1, 8);
 
@@ -239,7 +236,7 @@ std::optional<std::string> DecryptBuffer(std::string_view envelope, std::string_
 
     std::uint8_t saltBytes[8];
     HeaderCipher().DecryptEcb(in + 1, saltBytes, 8);
-    const SaltScramble sp = SaltParams(r);
+    const ScrambleParams sp = SaltParams(r);
     UnscrambleWords(saltBytes, 8, sp.start, sp.width, sp.rotation, false);
     const std::string effective = EffectiveKey(saltBytes, key);
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/bits.h"
 #include "core/lottery.h"
 
 namespace orvex {
@@ -54,11 +55,6 @@ std::string DrawFileName(int positionOffset, const std::string& baseName);
 // record index up to 7914 is scrambled in its own way: Loto6, the game with
 // more draws, reaches that number in about sixty years. Reader and writer
 // share this rule; the installation's draw files are written with it.
-struct ScrambleParams {
-  int start;
-  int width;
-  int rotation;
-};
 ScrambleParams DrawRecordScramble(int index, int positionOffset);
 
 // Packing keeps the low bits of the narrow fields; unpacking sign-extends every

@@ -26,11 +26,6 @@ constexpr std::size_t kPrefixWithout = 5;
 const std::uint8_t* U8(const char* p) { return reinterpret_cast<const std::uint8_t*>(p); }
 std::uint8_t* U8(char* p) { return reinterpret_cast<std::uint8_t*>(p); }
 
-
-struct ScrambleParams {
-  int start, width, rotation;
-};
-
 // The header fields' scramble parameters (see the header file).
 ScrambleParams FieldParams(int field, std::int32_t plainLength) {
   const std::uint32_t u = static_cast<std::uint32_t>(plainLength);

@@ -10,6 +10,7 @@
 #include "core/blowfish.h"
 #include "core/cipher_keys.h"
 #include "core/kv_code.h"
+#include "core/le_bytes.h"
 #include "pack_fixtures.h"
 #include "recording_message_sink.h"
 #include "test_support.h"
@@ -17,13 +18,16 @@
 namespace orvex {
 namespace {
 
-// One record as the archive stores it: the scrambled length, then the envelope.
+// One record as the archive stores it: the scrambled length (the envelope's
+// unless another is given), then the envelope.
+std::string Record(const std::string& envelope, std::int32_t length) {
+  unsigned char l[4];
+  le::StoreI32(l, length);
+  ScrambleBytes(l, 4, 3, 4, 5, true);
+  return std::string(reinterpret_cast<char*>(l), 4) + envelope;
+}
 std::string Record(const std::string& envelope) {
-  unsigned char length[4];
-  const auto n = static_cast<std::uint32_t>(envelope.size());
-  for (int i = 0; i < 4; ++i) length[i] = static_cast<unsigned char>(n >> (8 * i));
-  ScrambleBytes(length, 4, 3, 4, 5, true);
-  return std::string(reinterpret_cast<char*>(length), 4) + envelope;
+  return Record(envelope, static_cast<std::int32_t>(envelope.size()));
 }
 
 std::vector<std::string> FiveFiles(const testing::TempDir& dir, std::vector<std::string>& contents) {
@@ -67,7 +71,7 @@ TEST(EncryptedArchive, FiveRecordsRoundTripAndACutArchiveFails) {
     unsigned char l[4];
     for (int b = 0; b < 4; ++b) l[b] = static_cast<unsigned char>(whole[third + b]);
     UnscrambleBytes(l, 4, 3, 4, 5, true);
-    third += 4 + (l[0] | (l[1] << 8) | (l[2] << 16) | (l[3] << 24));
+    third += 4 + le::LoadU32(l);
   }
   testing::WriteFileBytes(archive, whole.substr(0, third + 20));
   EXPECT_FALSE(ReadEncryptedArchive("subtitle key", archive, 5, buffers));
@@ -83,12 +87,7 @@ TEST(EncryptedArchive, RecordLengthsAreCheckedBeforeUse) {
   ASSERT_TRUE(ReadEncryptedArchiveImage("k", good, 1, buffers));
   EXPECT_EQ(buffers.at(0), "abc");
 
-  auto withLength = [&](std::int32_t n) {
-    unsigned char l[4];
-    for (int i = 0; i < 4; ++i) l[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(n) >> (8 * i));
-    ScrambleBytes(l, 4, 3, 4, 5, true);
-    return std::string(reinterpret_cast<char*>(l), 4) + env;
-  };
+  auto withLength = [&](std::int32_t n) { return Record(env, n); };
   EXPECT_FALSE(ReadEncryptedArchiveImage("k", withLength(-1), 1, buffers));
   EXPECT_FALSE(ReadEncryptedArchiveImage("k", withLength(INT32_MIN), 1, buffers));
   EXPECT_FALSE(ReadEncryptedArchiveImage("k", withLength(static_cast<std::int32_t>(env.size()) + 1), 1, buffers));

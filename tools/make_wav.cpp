@@ -23,6 +23,7 @@
 #include "core/atomic_file.h"
 #include "core/cipher_keys.h"
 #include "core/encrypted_archive.h"
+#include "core/le_bytes.h"
 
 namespace {
 
@@ -64,8 +65,11 @@ std::vector<double> Render(const std::vector<Note>& notes, const Timbre& timbre,
 
 double Hz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
+// Appends the low 2 or 4 bytes of v, little-endian.
 void PutLe(std::string& s, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  char b[4];
+  orvex::le::StoreU32(b, v);
+  s.append(b, static_cast<std::size_t>(bytes));
 }
 
 // 16-bit PCM mono RIFF/WAVE, peak at half of full scale.

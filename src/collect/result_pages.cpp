@@ -11,8 +11,6 @@ namespace orvex {
 
 namespace {
 
-constexpr int kTwoDigitYearPivot = 80;
-
 bool IsLoto6(int game) { return game != 0; }
 
 // A cell the row lacks reads as "".
@@ -48,14 +46,7 @@ bool ReadDate(const std::string& cell, lottbl& d) {
   const int year = cp932::IntOf(t.substr(0, std::min<std::size_t>(4, t.size())));
   const int month = cp932::IntOf(cp932::Trim(TextBetween(t, CP932("年"), CP932("月"))));
   const int day = cp932::IntOf(cp932::Trim(TextBetween(t, CP932("月"), CP932("日"))));
-  int ymd = 0, weekday = 0;
-  if (!DateToYmdInt(year, month, day, kTwoDigitYearPivot, ymd, weekday)) return false;
-  d.ymd = ymd;
-  d.year = year;
-  d.month = month;
-  d.day = day;
-  d.weekday = weekday;
-  return true;
+  return SetDrawDate(d, year, month, day);
 }
 
 // The last row of a draw: the record goes out unless the draw was dropped.

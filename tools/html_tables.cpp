@@ -51,10 +51,7 @@ int main(int argc, char** argv) {
     std::vector<lottbl> draws;
     DrawsFromPageTables(hp.Pages, draws, game);
     for (const auto& d : draws) {
-      const DrawFields f = DrawToFields(d);
-      std::string line;
-      for (const auto& x : f) line += (line.empty() ? "" : "\t") + x;
-      std::printf("%s\n", cp932::ToUtf8(line).c_str());
+      std::printf("%s\n", cp932::ToUtf8(JoinCells(DrawToFields(d), '\t', true)).c_str());
     }
   }
   return 0;

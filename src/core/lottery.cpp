@@ -18,14 +18,16 @@ constexpr int kWinnerWidth[2][5] = {{4, 5, 6, 8, 0}, {3, 4, 6, 7, 8}};
 constexpr int kPrizeWidth[2][5] = {{9, 7, 6, 5, 0}, {10, 9, 7, 5, 5}};
 constexpr int kCarryOverWidth = 9;
 
+// The numerals of the main-number columns (UTF-8).
+constexpr const char* kRoman[6] = {"Ⅰ", "Ⅱ", "Ⅲ", "Ⅳ", "Ⅴ", "Ⅵ"};
+
 std::string Padded(int width, int32_t v) { return cp932::Format("%*d", width, v); }
 
 std::vector<std::string> MakeHeads(int game) {
   const int g = G(game);
   std::vector<std::string> h = {CP932("＃"), CP932("回"), CP932("年"),
                                 CP932("月"), CP932("日"), CP932("曜")};
-  const char* roman[6] = {"Ⅰ", "Ⅱ", "Ⅲ", "Ⅳ", "Ⅴ", "Ⅵ"};
-  for (int k = 0; k < MainNumberCount(g); ++k) h.push_back(cp932::FromUtf8(roman[k]));
+  for (int k = 0; k < MainNumberCount(g); ++k) h.push_back(cp932::FromUtf8(kRoman[k]));
   h.push_back(CP932("ボ"));
   for (int k = 1; k <= PrizeClassCount(g); ++k) h.push_back(CP932("口") + std::to_string(k));
   for (int k = 1; k <= PrizeClassCount(g); ++k) h.push_back(CP932("金") + std::to_string(k));
@@ -37,9 +39,8 @@ std::vector<std::string> MakeTitles(int game) {
   const int g = G(game);
   std::vector<std::string> t = {CP932("＃"), CP932("回号"), CP932("年"),
                                 CP932("月"), CP932("日"),   CP932("曜日")};
-  const char* roman[6] = {"Ⅰ", "Ⅱ", "Ⅲ", "Ⅳ", "Ⅴ", "Ⅵ"};
   for (int k = 0; k < MainNumberCount(g); ++k) {
-    t.push_back(CP932("数字") + cp932::FromUtf8(roman[k]));
+    t.push_back(CP932("数字") + cp932::FromUtf8(kRoman[k]));
   }
   t.push_back(CP932("ボーナス数字"));
   for (int k = 1; k <= PrizeClassCount(g); ++k) {

@@ -157,12 +157,13 @@ void Exchange(std::uint8_t* body, std::size_t n, std::uint8_t r) {
   for (std::size_t i = 0; i < c; ++i) std::swap(body[i], body[c + i]);
 }
 
-TBlowFish HeaderCipher() {
-  const std::string key = CipherKey(KeyKind::Header);
+TBlowFish KeyedCipher(std::string_view key) {
   TBlowFish bf;
   bf.SetKey(reinterpret_cast<const std::uint8_t*>(key.data()), static_cast<int>(key.size()));
   return bf;
 }
+
+TBlowFish HeaderCipher() { return KeyedCipher(CipherKey(KeyKind::Header)); }
 
 // The salt's 8 bytes followed by at most 48 bytes of the key text.
 std::string EffectiveKey(const std::uint8_t salt[8], std::string_view key) {
@@ -206,10 +207,8 @@ std::optional<std::string> EncryptBuffer(std::string_view data, std::string_view
     ScrambleWords(block, 8, sp.start, sp.width, sp.rotation, false);
     HeaderCipher().EncryptEcb(block, out + 1, 8);
 
-    TBlowFish bf;
-    bf.SetKey(reinterpret_cast<const std::uint8_t*>(effective.data()), static_cast<int>(effective.size()));
     std::uint8_t* body = out + 9;
-    bf.EncryptEcb(reinterpret_cast<const std::uint8_t*>(data.data()), body, n);
+    KeyedCipher(effective).EncryptEcb(reinterpret_cast<const std::uint8_t*>(data.data()), body, n);
     if (swap) Exchange(body, static_cast<std::size_t>(padded), r);
     ScrambleBody(body, static_cast<std::size_t>(padded), scrambleMode, r);
     out[9 + padded] = static_cast<std::uint8_t>(padded - n + TrailerOffset(r));
@@ -244,9 +243,7 @@ std::optional<std::string> DecryptBuffer(std::string_view envelope, std::string_
     auto* body = reinterpret_cast<std::uint8_t*>(data.data());
     UnscrambleBody(body, bodyLength, scrambleMode, r);
     if (swap) Exchange(body, bodyLength, r);
-    TBlowFish bf;
-    bf.SetKey(reinterpret_cast<const std::uint8_t*>(effective.data()), static_cast<int>(effective.size()));
-    bf.DecryptEcb(body, body, static_cast<int>(bodyLength));
+    KeyedCipher(effective).DecryptEcb(body, body, static_cast<int>(bodyLength));
     data.resize(bodyLength - static_cast<std::size_t>(pad));
     status = kCipherOk;
     return data;

@@ -21,15 +21,12 @@
 // differences and the times: exact summed over the windows (one core), fast
 // on one core, fast on all cores.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../tests/engine/regression_samples.h"
@@ -64,17 +61,6 @@ double ThreadSeconds() {
 
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void ParallelFor(int count, int threads, const std::function<void(int)>& body) {
-  std::atomic<int> next{0};
-  std::vector<std::thread> pool;
-  for (int t = 0; t < std::max(1, std::min(threads, count)); ++t) {
-    pool.emplace_back([&] {
-      for (int i; (i = next.fetch_add(1)) < count;) body(i);
-    });
-  }
-  for (auto& th : pool) th.join();
 }
 
 std::vector<Model> ExactWindow(const samples::Tables& t, int n, int kmax) {
@@ -151,19 +137,23 @@ int Run(const Options& o, int game) {
   std::vector<std::vector<Model>> exact(windows), fast(windows);
   std::vector<double> exactCpu(windows, 0.0);
   double t0 = WallSeconds();
-  ParallelFor(windows, o.threads, [&](int w) {
-    const double c0 = ThreadSeconds();
-    exact[w] = ExactWindow(t, rowsOf(w), o.kmax);
-    exactCpu[w] = ThreadSeconds() - c0;
-  });
+  fastreg::RunServed(
+      windows, o.threads, nullptr,
+      [&](int w) {
+        const double c0 = ThreadSeconds();
+        exact[w] = ExactWindow(t, rowsOf(w), o.kmax);
+        exactCpu[w] = ThreadSeconds() - c0;
+      },
+      {});
   const double exactWall = WallSeconds() - t0;
   double exactOneCore = 0;
   for (double s : exactCpu) exactOneCore += s;
 
   std::vector<fastreg::FitCounters> counters(windows);
   t0 = WallSeconds();
-  ParallelFor(windows, o.threads,
-              [&](int w) { fast[w] = FastWindow(t, rowsOf(w), o.kmax, counters[w]); });
+  fastreg::RunServed(
+      windows, o.threads, nullptr,
+      [&](int w) { fast[w] = FastWindow(t, rowsOf(w), o.kmax, counters[w]); }, {});
   const double fastAll = WallSeconds() - t0;
   t0 = WallSeconds();
   {

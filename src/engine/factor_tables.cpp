@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "core/cp932.h"
 #include "core/float_text.h"
@@ -13,6 +11,7 @@
 #include "engine/astro.h"
 #include "engine/draw_stats.h"
 #include "engine/factor_catalogue.h"
+#include "engine/mul_reg_fast.h"
 #include "engine/qreki.h"
 #include "engine/sexagenary.h"
 
@@ -120,35 +119,20 @@ DrawAlmanac ComputeDrawAlmanac(const lottbl& d, bool divine) noexcept {
 }
 
 // The almanac values of every draw, each placed at its draw's position, so
-// the result does not depend on the number of workers. The calling thread
-// works too; when no further thread can be started, the ones running (or the
-// calling thread alone) do all the work.
+// the result does not depend on the number of workers.
 std::vector<DrawAlmanac> ComputeAlmanacs(const DrawTable& draws, bool divine, int threads) {
   const int count = static_cast<int>(draws.size());
   std::vector<DrawAlmanac> almanacs(draws.size());
-  if (threads <= 0) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    threads = cores == 0 ? 1 : static_cast<int>(cores);
-  }
   // Draws are taken in blocks, a few blocks per worker.
   constexpr int kBlock = 16;
   const int blocks = (count + kBlock - 1) / kBlock;
-  threads = std::max(1, std::min(threads, blocks));
-  std::atomic<int> next{0};
-  auto work = [&]() noexcept {
-    for (int b; (b = next.fetch_add(1)) < blocks;) {
-      const int end = std::min(count, (b + 1) * kBlock);
-      for (int i = b * kBlock; i < end; ++i) almanacs[i] = ComputeDrawAlmanac(draws[i], divine);
-    }
-  };
-  std::vector<std::thread> helpers;
-  try {
-    helpers.reserve(static_cast<std::size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
-  } catch (...) {
-  }
-  work();
-  for (std::thread& h : helpers) h.join();
+  fastreg::RunServed(
+      blocks, threads, nullptr,
+      [&](int b) {
+        const int end = std::min(count, (b + 1) * kBlock);
+        for (int i = b * kBlock; i < end; ++i) almanacs[i] = ComputeDrawAlmanac(draws[i], divine);
+      },
+      {});
   return almanacs;
 }
 

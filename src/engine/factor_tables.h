@@ -31,8 +31,8 @@ using FactorUnitProbe = std::function<void(int row, const std::string& tag)>;
 //
 // The values that follow from a draw's date alone (moon and sun, old
 // calendar, sexagenary cycle, numerology) are computed for every draw first,
-// on `threads` workers (0: one per core); the tables are the same for every
-// thread count.
+// on `threads` workers (0: fastreg::DefaultThreads); the tables are the same
+// for every thread count.
 void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe = {},
                          int threads = 0);
 

@@ -46,6 +46,8 @@ constexpr int kFpFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 // calling thread meanwhile serves the host: progress(done) after items
 // complete, Pump() at most every 20 ms, and Cancelled(). Returns false when
 // cancelled (items already started are finished, no new one is started).
+// When fewer workers can be started, those do the work (the calling thread
+// when none).
 bool RunServedImpl(int count, int threads, RegressionHost* host,
                    const std::function<void(int)>& body, const std::function<void(int)>& progress) {
   if (count <= 0) return true;
@@ -76,8 +78,13 @@ bool RunServedImpl(int count, int threads, RegressionHost* host,
     }
   };
   std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (int w = 0; w < threads; ++w) pool.emplace_back(worker);
+  try {
+    pool.reserve(threads);
+    for (int w = 0; w < threads; ++w) pool.emplace_back(worker);
+  } catch (...) {
+    // No further thread could be started: the ones running do all the work.
+  }
+  if (pool.empty()) worker();  // not even one: the calling thread does it
 
   using Clock = std::chrono::steady_clock;
   constexpr auto kPumpEvery = std::chrono::milliseconds(20);

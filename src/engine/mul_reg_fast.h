@@ -141,7 +141,8 @@ bool FitSetOfRows(const MulRegTable& x, const MulRegTable& targets, int n, int k
 // items complete, Pump() at most every 20 ms (the first at once), and
 // Cancelled(). Returns false when cancelled (items already started are
 // finished, no new one is started). Without a host and with one thread the
-// items run on the calling thread.
+// items run on the calling thread, and so they do when no worker can be
+// started (when some can, those do the work).
 bool RunServed(int count, int threads, RegressionHost* host,
                const std::function<void(int)>& body, const std::function<void(int)>& progress);
 

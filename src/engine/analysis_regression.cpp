@@ -24,12 +24,7 @@ void AnalysisRegressionHost::ShowMessage(const std::string& text) {
 }
 
 bool AnalysisRegressionHost::AskYesNo(const std::string& text) {
-  MessageRequest request;
-  request.text = text;
-  request.icon = MsgIcon::Information;
-  request.buttons = MsgButtons::YesNo;
-  request.nonInteractive = MsgAnswer::No;
-  return ctx_.Host().ShowMessage(request) == MsgAnswer::Yes;
+  return ctx_.Host().ShowMessage(YesNoRequest(text)) == MsgAnswer::Yes;
 }
 
 }  // namespace orvex

@@ -32,7 +32,7 @@ class AnalysisRegressionHost : public RegressionHost {
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
 
- private:
+ protected:
   AnalysisContext& ctx_;
 };
 

@@ -129,8 +129,6 @@ void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix&
   fit.fitted = std::move(fitted);
 }
 
-void BfBuildRegressionHost::Pump() { ctx_.Host().ProcessMessages(); }
-
 bool BfBuildRegressionHost::Cancelled() const { return ctx_.Host().CancelRequested(); }
 
 bool BfBuildRegressionHost::BatchMode() const { return Unattended(ctx_); }
@@ -142,19 +140,12 @@ void BfBuildRegressionHost::ShowMessage(const std::string& text) {
   }
   shown_ = true;
   swallowing_ = false;
-  MessageRequest request;
-  request.text = text;
-  ctx_.Host().ShowMessage(request);
+  AnalysisRegressionHost::ShowMessage(text);
 }
 
 bool BfBuildRegressionHost::AskYesNo(const std::string& text) {
   if (swallowing_) return false;
-  MessageRequest request;
-  request.text = text;
-  request.icon = MsgIcon::Information;
-  request.buttons = MsgButtons::YesNo;
-  request.nonInteractive = MsgAnswer::No;
-  return ctx_.Host().ShowMessage(request) == MsgAnswer::Yes;
+  return AnalysisRegressionHost::AskYesNo(text);
 }
 
 void BfBuildRegressionHost::Log(const std::string& line) {

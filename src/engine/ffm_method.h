@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis_regression.h"
 #include "engine/analysis_state.h"
 #include "engine/bf_test.h"
 #include "engine/mul_reg.h"
@@ -70,10 +71,9 @@ void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix&
 // messages, batch behaviour also in busy mode, and the regression's failure
 // report shown (with its question) at most once per build, or in batch and
 // busy mode logged at most once per build.
-class BfBuildRegressionHost : public RegressionHost {
+class BfBuildRegressionHost : public AnalysisRegressionHost {
  public:
-  explicit BfBuildRegressionHost(AnalysisContext& ctx) : ctx_(ctx) {}
-  void Pump() override;
+  explicit BfBuildRegressionHost(AnalysisContext& ctx) : AnalysisRegressionHost(ctx) {}
   bool BatchMode() const override;
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
@@ -82,7 +82,6 @@ class BfBuildRegressionHost : public RegressionHost {
   bool Cancelled() const override;
 
  private:
-  AnalysisContext& ctx_;
   bool shown_ = false;      // the report was shown once in this build
   bool swallowing_ = false; // the current report is a repeat: no question either
   bool logged_ = false;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/messages.h"
+
 namespace orvex {
 
 // A progress bar as the engine drives it. Callers that have no bar pass a
@@ -38,6 +40,11 @@ class RegressionHost {
   virtual bool AskYesNo(const std::string& text);
   // One line for the diagnostic log (CP932 text). Default: orvex::Messages().
   virtual void Log(const std::string& line);
+
+ protected:
+  // The box AskYesNo shows: information icon, Yes and No, answered No when
+  // no one can be asked.
+  static MessageRequest YesNoRequest(const std::string& text);
 };
 
 // The host used when a caller names none: no pump, messages through

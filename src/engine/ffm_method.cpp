@@ -118,15 +118,21 @@ void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix&
   MulRegFitAllFast(x, y, fitted, coefs, icepts, orders, stepR, bar, nullptr, kFfmMaxFactors, true,
                    false, true, xMeans, xVariances, yMeans, yVariances, true, 2.0, host);
 
-  coefs.resize(max);
-  icepts.resize(max, 0.0);
-  orders.resize(max);
-  for (int t = 0; t < max; ++t) orders[t].resize(std::min(orders[t].size(), coefs[t].size()));
-
   fit.ids = std::move(orders);
   fit.coefficients = std::move(coefs);
   fit.intercepts = std::move(icepts);
   fit.fitted = std::move(fitted);
+  SizeWindowFit(g, fit);
+}
+
+void SizeWindowFit(int game, WindowFit& fit) {
+  const int max = HighestNumber(game == 0 ? 0 : 1);
+  fit.coefficients.resize(max);
+  fit.intercepts.resize(max, 0.0);
+  fit.ids.resize(max);
+  for (int t = 0; t < max; ++t) {
+    fit.ids[t].resize(std::min(fit.ids[t].size(), fit.coefficients[t].size()));
+  }
 }
 
 bool BfBuildRegressionHost::Cancelled() const { return ctx_.Host().CancelRequested(); }

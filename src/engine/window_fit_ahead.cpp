@@ -3,11 +3,31 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/lottery.h"
 #include "engine/mul_reg.h"
 #include "engine/regression_core.h"
 
 namespace orvex {
+namespace {
+
+// The tables of a window fit of t targets on n rows, before any is fitted.
+WindowFit EmptyFit(std::size_t n, std::size_t t) {
+  WindowFit fit;
+  fit.ids.resize(t);
+  fit.coefficients.resize(t);
+  fit.intercepts.assign(t, 0.0);
+  fit.fitted.assign(n, std::vector<double>(t, 0.0));
+  return fit;
+}
+
+// Moves target j's fast model into the window fit.
+void TakeModel(fastreg::TargetModel& m, std::size_t j, WindowFit& fit) {
+  fit.coefficients[j] = std::move(m.coefficients);
+  fit.ids[j] = std::move(m.order);
+  fit.intercepts[j] = m.intercept;
+  for (std::size_t i = 0; i < fit.fitted.size(); ++i) fit.fitted[i][j] = m.fitted[i];
+}
+
+}  // namespace
 
 WindowFitAhead::WindowFitAhead(int game, const FactorMatrix& factors, const FactorMatrix& hits,
                                std::size_t firstRows, std::size_t lastRows, RegressionHost& host,
@@ -114,11 +134,7 @@ bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* b
     // A target on which the fast path met a fault: the exact regression
     // decides it, here, with its own report.
     const std::size_t n = windowRows;
-    const int max = HighestNumber(game_);
-    MulRegTable fitted(n, std::vector<double>(t, 0.0));
-    std::vector<std::vector<double>> coefs(t);
-    std::vector<double> icepts(t, 0.0);
-    FormulaIds orders(t);
+    WindowFit out = EmptyFit(n, t);
     for (std::size_t j = 0; j < t; ++j) {
       fastreg::TargetModel& m = slot.models[j];
       if (m.faulted) {
@@ -126,28 +142,20 @@ bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* b
         std::vector<double> target(n), fit1, stepR, xm, xv;
         double ym = 0.0, yv = 0.0;
         for (std::size_t i = 0; i < n; ++i) target[i] = hits_[i][j];
-        coefs[j].assign(kFfmMaxFactors, 0.0);
-        orders[j].assign(factors_[0].size(), 0);
-        MulRegFit(work, target, fit1, coefs[j], icepts[j], orders[j], stepR, nullptr, nullptr,
-                  kFfmMaxFactors, true, false, true, xm, xv, ym, yv, true, 2.0, host_);
-        for (std::size_t i = 0; i < n && i < fit1.size(); ++i) fitted[i][j] = fit1[i];
+        out.coefficients[j].assign(kFfmMaxFactors, 0.0);
+        out.ids[j].assign(factors_[0].size(), 0);
+        MulRegFit(work, target, fit1, out.coefficients[j], out.intercepts[j], out.ids[j], stepR,
+                  nullptr, nullptr, kFfmMaxFactors, true, false, true, xm, xv, ym, yv, true, 2.0,
+                  host_);
+        for (std::size_t i = 0; i < n && i < fit1.size(); ++i) out.fitted[i][j] = fit1[i];
       } else {
-        coefs[j] = std::move(m.coefficients);
-        orders[j] = std::move(m.order);
-        icepts[j] = m.intercept;
-        for (std::size_t i = 0; i < n; ++i) fitted[i][j] = m.fitted[i];
+        TakeModel(m, j, out);
         if (!m.ok) mulreg::ReportFailure(host_);
       }
       if (bar) bar->StepBy(1);
     }
-    coefs.resize(max);
-    icepts.resize(max, 0.0);
-    orders.resize(max);
-    for (int j = 0; j < max; ++j) orders[j].resize(std::min(orders[j].size(), coefs[j].size()));
-    fit.ids = std::move(orders);
-    fit.coefficients = std::move(coefs);
-    fit.intercepts = std::move(icepts);
-    fit.fitted = std::move(fitted);
+    SizeWindowFit(game_, out);
+    fit = std::move(out);
   } else {
     // The reports and steps in target order, as the fit would have made them.
     for (std::size_t j = 0; j < t; ++j) {
@@ -166,29 +174,13 @@ bool WindowFitAhead::Assemble(std::size_t rows, Slot& slot) const {
   for (const auto& m : slot.models) {
     if (m.faulted) return false;
   }
-  const std::size_t n = rows;
-  const int max = HighestNumber(game_);
-  MulRegTable fitted(n, std::vector<double>(t, 0.0));
-  std::vector<std::vector<double>> coefs(t);
-  std::vector<double> icepts(t, 0.0);
-  FormulaIds orders(t);
+  slot.fit = EmptyFit(rows, t);
   slot.failed.assign(t, 0);
   for (std::size_t j = 0; j < t; ++j) {
-    fastreg::TargetModel& m = slot.models[j];
-    coefs[j] = std::move(m.coefficients);
-    orders[j] = std::move(m.order);
-    icepts[j] = m.intercept;
-    for (std::size_t i = 0; i < n; ++i) fitted[i][j] = m.fitted[i];
-    slot.failed[j] = !m.ok;
+    TakeModel(slot.models[j], j, slot.fit);
+    slot.failed[j] = !slot.models[j].ok;
   }
-  coefs.resize(max);
-  icepts.resize(max, 0.0);
-  orders.resize(max);
-  for (int j = 0; j < max; ++j) orders[j].resize(std::min(orders[j].size(), coefs[j].size()));
-  slot.fit.ids = std::move(orders);
-  slot.fit.coefficients = std::move(coefs);
-  slot.fit.intercepts = std::move(icepts);
-  slot.fit.fitted = std::move(fitted);
+  SizeWindowFit(game_, slot.fit);
   slot.models.clear();
   slot.assembled = true;
   return true;

@@ -105,6 +105,20 @@ int SplitByChar(const std::string& text, std::vector<std::string>& parts, char d
   return static_cast<int>(parts.size());
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.push_back(text.substr(start, i - start));
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
 void TableToLines(const std::vector<std::vector<std::string>>& table,
                   std::vector<std::string>& lines, char delimiter, const std::string& prefix) {
   for (const auto& row : table) {

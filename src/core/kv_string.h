@@ -44,6 +44,10 @@ void ReplaceAll(std::string& text, const std::string& pattern, const std::string
 // parts. A delimiter 0 returns 0 and leaves the parts alone.
 int SplitByChar(const std::string& text, std::vector<std::string>& parts, char delimiter);
 
+// The lines of a text: CR LF, CR and LF each end a line; a final line end adds
+// no empty line, and the empty text has none.
+std::vector<std::string> SplitLines(const std::string& text);
+
 // Appends one line per row: prefix, then the cells joined by the delimiter.
 // With the delimiter ',' a cell holding ',' is written inside double quotes
 // (inner quotes are not doubled).

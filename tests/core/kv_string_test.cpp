@@ -91,6 +91,18 @@ TEST(KvString, SplitByChar) {
   EXPECT_EQ(kept, Lines{"old"});
 }
 
+TEST(KvString, SplitLinesAtEveryKindOfLineEnd) {
+  const std::pair<std::string, Lines> cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\r\n", {"a"}},
+      {"\n\r\n\r", {"", "", ""}},
+      {"a\n\nb", {"a", "", "b"}},
+  };
+  for (const auto& [text, lines] : cases) EXPECT_EQ(SplitLines(text), lines) << '"' << text << '"';
+}
+
 TEST(KvString, TableToLinesQuotesOnlyForComma) {
   const std::vector<Lines> table{{"1", "a,b"}, {}, {"x\"y,", "z"}};
   Lines lines{"first"};

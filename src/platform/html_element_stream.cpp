@@ -1,15 +1,14 @@
 #include "platform/html_element_stream.h"
 
-#include <fcntl.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parserInternals.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <exception>
 
+#include "core/atomic_file.h"
 #include "core/cp932.h"
 
 namespace orvex {
@@ -339,29 +338,6 @@ double SteadySeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 }  // namespace
 
 HtmlDocumentReader::HtmlDocumentReader() : Clock(SteadySeconds) {}
@@ -375,8 +351,11 @@ std::string LocalPathOfAddress(const std::string& address) {
 
 void HtmlDocumentReader::RequestDoc(const std::string& address, HtmlDocumentEvents& events) {
   const std::string path = LocalPathOfAddress(address);
-  std::string bytes, error;
-  if (path.empty() || !ReadWholeFile(path, bytes, error)) {
+  std::string bytes;
+  errno = 0;
+  if (path.empty() || !ReadWholeFile(path, bytes)) {
+    // errno tells why the open or the read failed.
+    const std::string error = errno != 0 ? std::strerror(errno) : "";
     events.OnError("Cannot read the document " + address + (error.empty() ? "" : " (" + error + ")"));
     return;
   }

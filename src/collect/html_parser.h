@@ -88,9 +88,6 @@ class Thp : private HtmlDocumentEvents {
   // The document reader (its time-out is 5 seconds; tests may give it a clock).
   HtmlDocumentReader& Reader() { return reader_; }
 
-  // Number of elements acted on since the current page began.
-  int ElementCount() const { return elementCount_; }
-
  private:
   enum class CellKindT { None, Th, Td };
 

@@ -226,7 +226,7 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
       timedOut = true;
       break;
     }
-    int waitMs = static_cast<int>(std::min<long long>(pumpIntervalMs_, leftMs));
+    int waitMs = static_cast<int>(std::min<long long>(kPumpIntervalMs, leftMs));
     curl_multi_poll(m, nullptr, 0, std::max(1, waitMs), nullptr);
     if (pump_ && !pump_()) {
       cancelled = true;

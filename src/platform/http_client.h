@@ -88,8 +88,6 @@ class CurlHttpClient : public HttpClient {
   CurlHttpClient();
   void SetPump(Pump pump) override { pump_ = std::move(pump); }
   void SetDetailHandler(DetailHandler handler) override { detail_ = std::move(handler); }
-  // How long the client waits for the network between two pump calls.
-  void SetPumpIntervalMs(int ms) { pumpIntervalMs_ = ms; }
 
   HttpResponse Get(const HttpRequest& request) override { return Perform(request, false); }
   HttpResponse Head(const HttpRequest& request) override { return Perform(request, true); }
@@ -98,7 +96,8 @@ class CurlHttpClient : public HttpClient {
   HttpResponse Perform(const HttpRequest& request, bool head);
   Pump pump_;
   DetailHandler detail_;
-  int pumpIntervalMs_ = 20;
+  // How long the client waits for the network between two pump calls.
+  static constexpr int kPumpIntervalMs = 20;
 };
 
 // Creates a new file for writing, failing when the name exists already (also

@@ -19,7 +19,6 @@ const std::array<std::string, 6> kMakerFileNames = {"OL5.dat",  "OL6.dat",  "bf5
 namespace {
 
 const std::string kErrLogName = "ErrLog.txt";
-const std::string kDataPrefix = "OL";
 const std::string kSettingsFile = "set.ini";
 
 const std::string& PhaseMakerDraws() { return CP932("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(S_OL)"); }
@@ -164,15 +163,14 @@ bool HpMain::MergeFetchedDraws(int g) {
 void HpMain::ExportDrawTable(int g) {
   std::vector<std::vector<std::string>> rows;
   TableToStringRows(Tables[g], rows);
-  std::string name = cp932::Format("%s.%s", ("L" + GameText(g)).c_str(),
-                                   ExportSeparator == ',' ? "csv" : "txt");
+  const std::string name = DrawFileBaseName(g) + (ExportSeparator == ',' ? ".csv" : ".txt");
   SaveTableText(rows, name, ExportSeparator, true, DrawColumnHeads(g));
 }
 
 void HpMain::LotoGetClick() {
   view_.Button(CP932("収集中"));
   for (int g = 0; g < 2; ++g) {
-    if (FileSizeOf(kDataPrefix + GameText(g) + ".dat") < 0) {
+    if (FileSizeOf(kMakerFileNames[g]) < 0) {
       const std::string& text = CP932("ﾃﾞｰﾀﾌｧｲﾙがありません\nｲﾝｽﾄｰﾙをやり直してください");
       view_.StatusBar(text);
       AppendStatusLog(kErrLogName, CP932("ﾌｧｲﾙｵｰﾌﾟﾝ"), text);

@@ -112,12 +112,12 @@ std::string Format(const char* fmt, ...) {
 
 namespace {
 
-// One iconv conversion of a whole text. On a byte sequence the source set
-// does not know, `skip_bad` input bytes are skipped and `bad` is written; on a
-// character the target set lacks, the whole source character is skipped and
-// `missing` is written.
+// One iconv conversion of a whole text. Where the input holds a sequence that
+// is no character of the source set, or a character the target set lacks,
+// `replacement` is written and the input goes on after that sequence (see the
+// skip rules below).
 std::string Convert(const char* to, const char* from, std::string_view in,
-                    std::string_view bad, std::string_view missing, bool fromUtf8) {
+                    std::string_view replacement, bool fromUtf8) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     throw std::runtime_error(std::string("iconv_open failed: ") + from + " -> " + to);
@@ -135,6 +135,7 @@ std::string Convert(const char* to, const char* from, std::string_view in,
     if (r != static_cast<std::size_t>(-1)) break;
     if (errno == E2BIG) continue;
     // EILSEQ or EINVAL (incomplete sequence at the end).
+    out.append(replacement);
     if (fromUtf8) {
       // Skip one whole UTF-8 character, valid or not.
       const unsigned char c = static_cast<unsigned char>(*inp);
@@ -149,15 +150,11 @@ std::string Convert(const char* to, const char* from, std::string_view in,
           valid = (static_cast<unsigned char>(inp[k]) & 0xC0) == 0x80;
         }
         if (!valid) n = 1;
-        out.append(valid ? missing : bad);
-      } else {
-        out.append(bad);
       }
       if (n > inleft) n = inleft;
       inp += n;
       inleft -= n;
     } else {
-      out.append(bad);
       // A lead byte with a trail byte that CP932 has no character for is
       // skipped as a pair, anything else byte by byte.
       std::size_t n = 1;
@@ -182,11 +179,11 @@ std::string Convert(const char* to, const char* from, std::string_view in,
 }  // namespace
 
 std::string FromUtf8(std::string_view utf8) {
-  return Convert("CP932", "UTF-8", utf8, "?", "?", true);
+  return Convert("CP932", "UTF-8", utf8, "?", true);
 }
 
 std::string ToUtf8(std::string_view text) {
-  return Convert("UTF-8", "CP932", text, "\xEF\xBF\xBD", "\xEF\xBF\xBD", false);
+  return Convert("UTF-8", "CP932", text, "\xEF\xBF\xBD", false);
 }
 
 namespace detail {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
-#include <cstdlib>
 
 #include "core/clock.h"
 #include "core/cp932.h"

@@ -242,7 +242,7 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
     ~Cleanup() {
       for (std::size_t i = 0; i < locals.size() && i < sources.size(); ++i) {
         if (locals[i] != sources[i]) {
-          std::string path = LocalPathOfAddress(cp932::Trim(locals[i]));
+          std::string path = LocalPathOfAddress(locals[i]);
           ::unlink(path.c_str());
         }
       }
@@ -265,13 +265,13 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
         continue;
       }
       sources.push_back(address);
-      std::string path = LocalPathOfAddress(cp932::Trim(fileAddress));
+      std::string path = LocalPathOfAddress(fileAddress);
       if (i == 0) charset = SniffHtmlCharset(path);
       if (charset == "utf-8") ConvertUtf8File(path, path, false);
       locals.push_back(fileAddress);
     } else if (address.compare(0, 7, "file://") == 0) {
       sources.push_back(address);
-      std::string path = LocalPathOfAddress(cp932::Trim(address));
+      std::string path = LocalPathOfAddress(address);
       if (i == 0) charset = SniffHtmlCharset(path);
       if (charset == "utf-8") {
         std::string name = folder + "~" + std::to_string(g_tempFileSerial++);

@@ -62,6 +62,16 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
+// The dial-up connections of a "NAME,TYPE" listing of `nmcli -t`.
+std::vector<std::string> DialupNamesOf(const std::string& output) {
+  std::vector<std::string> names;
+  for (const std::string& line : Lines(output)) {
+    std::vector<std::string> f = SplitNmcliTerse(line);
+    if (f.size() >= 2 && !f[0].empty() && IsDialupConnectionType(f[1])) names.push_back(f[0]);
+  }
+  return names;
+}
+
 constexpr int kQueryTimeoutMs = 15000;
 constexpr int kDialTimeoutMs = 120000;
 
@@ -200,15 +210,10 @@ bool NmcliDialupBackend::Available() {
 }
 
 std::vector<std::string> NmcliDialupBackend::EntryNames() {
-  std::vector<std::string> names;
   ProcessResult r =
       run_({program_, "-t", "-f", "NAME,TYPE", "connection", "show"}, nullptr, kQueryTimeoutMs);
-  if (!r.started || r.exitCode != 0) return names;
-  for (const std::string& line : Lines(r.output)) {
-    std::vector<std::string> f = SplitNmcliTerse(line);
-    if (f.size() >= 2 && !f[0].empty() && IsDialupConnectionType(f[1])) names.push_back(f[0]);
-  }
-  return names;
+  if (!r.started || r.exitCode != 0) return {};
+  return DialupNamesOf(r.output);
 }
 
 std::uint64_t NmcliDialupBackend::HandleOf(const std::string& name) {
@@ -225,11 +230,7 @@ int NmcliDialupBackend::ActiveConnections(std::uint64_t& handle, std::string& ip
   ProcessResult r = run_({program_, "-t", "-f", "NAME,TYPE", "connection", "show", "--active"},
                          nullptr, kQueryTimeoutMs);
   if (!r.started || r.exitCode != 0) return 0;
-  std::vector<std::string> active;
-  for (const std::string& line : Lines(r.output)) {
-    std::vector<std::string> f = SplitNmcliTerse(line);
-    if (f.size() >= 2 && !f[0].empty() && IsDialupConnectionType(f[1])) active.push_back(f[0]);
-  }
+  const std::vector<std::string> active = DialupNamesOf(r.output);
   if (active.size() != 1) return static_cast<int>(active.size());
   handle = HandleOf(active[0]);
   ProcessResult ip = run_({program_, "-g", "IP4.ADDRESS", "connection", "show", "id", active[0]},

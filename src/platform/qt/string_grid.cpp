@@ -138,6 +138,19 @@ void DrawCellText(QPainter* p, const QRect& rect, const QString& text, const QCo
               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
+// A fixed cell (head row, head column or the corner): the fixed colour, a
+// dark line on the right and bottom edges, the text in the grid's font; the
+// line and text colours from the palette of the widget painted on.
+void PaintFixedCell(QPainter* p, const QRect& rect, const QPalette& pal, const StringGrid& grid,
+                    const std::string& text) {
+  p->fillRect(rect, grid.FixedColor());
+  p->setPen(pal.color(QPalette::Dark));
+  p->drawLine(rect.topRight(), rect.bottomRight());
+  p->drawLine(rect.bottomLeft(), rect.bottomRight());
+  p->setFont(grid.font());
+  DrawCellText(p, rect, ToQ(text), pal.color(QPalette::ButtonText));
+}
+
 // The fixed row and column: drawn on the grid's fixed colour with the text at
 // the top-left corner; the sections are as wide as the grid's sizes say.
 class FixedHeader : public QHeaderView {
@@ -155,15 +168,9 @@ class FixedHeader : public QHeaderView {
   void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override {
     if (!rect.isValid()) return;
     p->save();
-    p->fillRect(rect, grid_->FixedColor());
-    p->setPen(palette().color(QPalette::Dark));
-    p->drawLine(rect.topRight(), rect.bottomRight());
-    p->drawLine(rect.bottomLeft(), rect.bottomRight());
-    const std::string& text = orientation() == Qt::Horizontal
-                                  ? grid_->Cell(logicalIndex + 1, 0)
-                                  : grid_->Cell(0, logicalIndex + 1);
-    p->setFont(grid_->font());
-    DrawCellText(p, rect, ToQ(text), palette().color(QPalette::ButtonText));
+    PaintFixedCell(p, rect, palette(), *grid_,
+                   orientation() == Qt::Horizontal ? grid_->Cell(logicalIndex + 1, 0)
+                                                   : grid_->Cell(0, logicalIndex + 1));
     p->restore();
   }
 
@@ -407,10 +414,13 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
   QTableView::mousePressEvent(event);
 }
 
+void StringGrid::EmitMouseMove(const QPoint& gridPos) {
+  const GridCoord c = CellAt(gridPos);
+  emit cellMouseMove(c.col, c.row, gridPos);
+}
+
 void StringGrid::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint p = viewport()->mapTo(this, event->position().toPoint());
-  const GridCoord c = CellAt(p);
-  emit cellMouseMove(c.col, c.row, p);
+  EmitMouseMove(viewport()->mapTo(this, event->position().toPoint()));
   QTableView::mouseMoveEvent(event);
 }
 
@@ -432,21 +442,12 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonRelease)
       return true;
     if (event->type() == QEvent::MouseMove) {
-      auto* me = static_cast<QMouseEvent*>(event);
-      const QPoint p = w->mapTo(this, me->position().toPoint());
-      const GridCoord c = CellAt(p);
-      emit cellMouseMove(c.col, c.row, p);
+      EmitMouseMove(w->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()));
       return true;
     }
     if (w == corner_ && event->type() == QEvent::Paint) {
       QPainter p(corner_);
-      const QRect r = corner_->rect();
-      p.fillRect(r, fixedColor_);
-      p.setPen(palette().color(QPalette::Dark));
-      p.drawLine(r.topRight(), r.bottomRight());
-      p.drawLine(r.bottomLeft(), r.bottomRight());
-      p.setFont(font());
-      DrawCellText(&p, r, ToQ(Cell(0, 0)), palette().color(QPalette::ButtonText));
+      PaintFixedCell(&p, corner_->rect(), palette(), *this, Cell(0, 0));
       return true;
     }
   }

@@ -124,6 +124,7 @@ class StringGrid : public QTableView {
   void ApplyFont();
   void UpdateFixedSizes();
   void EmitMouseDown(const QPoint& gridPos, QMouseEvent* event);
+  void EmitMouseMove(const QPoint& gridPos);
 
   StringGridModel* model_;
   QAbstractButton* corner_ = nullptr;

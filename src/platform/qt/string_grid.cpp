@@ -178,8 +178,6 @@ class FixedHeader : public QHeaderView {
   StringGrid* grid_;
 };
 
-}  // namespace
-
 // Data cells: white (or the highlight for the current cell), or the owner's
 // tint; the text at the top-left corner. The editor reports each change.
 class StringGridDelegate : public QStyledItemDelegate {
@@ -192,7 +190,7 @@ class StringGridDelegate : public QStyledItemDelegate {
     const std::string& text = grid_->Cell(col, row);
     CellColors colors;
     bool tinted = false;
-    if (grid_->tint_) tinted = grid_->tint_(col, row, text, colors);
+    if (grid_->Tint()) tinted = grid_->Tint()(col, row, text, colors);
     p->save();
     if (tinted) {
       p->fillRect(option.rect, colors.background);
@@ -224,6 +222,8 @@ class StringGridDelegate : public QStyledItemDelegate {
  private:
   StringGrid* grid_;
 };
+
+}  // namespace
 
 StringGrid::StringGrid(QWidget* parent)
     : QTableView(parent), model_(new StringGridModel(this)) {
@@ -338,8 +338,9 @@ void StringGrid::SetFixedColor(const QColor& color) {
   if (corner_) corner_->update();
 }
 
+bool StringGrid::Editable() const { return model_->editable; }
+
 void StringGrid::SetEditable(bool on) {
-  editable_ = on;
   model_->editable = on;
   setEditTriggers(on ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                         QAbstractItemView::AnyKeyPressed)

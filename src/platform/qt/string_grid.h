@@ -78,7 +78,7 @@ class StringGrid : public QTableView {
 
   // In-place editing of the data cells. The editor reports every change
   // through cellEdited (the text is already in the cell then).
-  bool Editable() const { return editable_; }
+  bool Editable() const;
   void SetEditable(bool on);
 
   // The current cell (data cells only; -1, -1 when there is none).
@@ -120,7 +120,6 @@ class StringGrid : public QTableView {
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
-  friend class StringGridDelegate;
   void ApplyFont();
   void UpdateFixedSizes();
   void EmitMouseDown(const QPoint& gridPos, QMouseEvent* event);
@@ -133,7 +132,6 @@ class StringGrid : public QTableView {
   int fontPoints_ = 9;
   int col0Width_ = 64;
   int row0Height_ = 24;
-  bool editable_ = false;
 };
 
 }  // namespace orvex

@@ -80,27 +80,9 @@ TEST(MsgPop, GeometryFollowsTheLinesAndMargins) {
   SetScreenPixelsPerInch(0);
 }
 
-TEST(MsgPop, NoMoreButtonEndsTheWaitAndSetsTheResult) {
-  // With a result byte: cleared by the constructor, set by the click.
-  unsigned char result = 7;
-  {
-    TMsgPopForm f(nullptr, &result);
-    EXPECT_EQ(result, 0);
-    f.Msg = "x";
-    f.ShowNoMore = true;
-    f.ShowTimeMs = 10000;
-    WhenShown<TMsgPopForm>([](TMsgPopForm* p) {
-      QTimer::singleShot(50, p, [p] { p->btNoMore->click(); });
-    });
-    QElapsedTimer t;
-    t.start();
-    f.exec();
-    EXPECT_LT(t.elapsed(), 5000);
-    EXPECT_EQ(f.height(), 12 + 3 + 25);  // the button's band
-  }
-  EXPECT_EQ(result, 1);
-  // Without one (first constructor): the click only ends the wait.
-  TMsgPopForm f(nullptr);
+// Shows the pop-up with its button and a wait of 10 s, clicks the button
+// 50 ms after it appears, and gives the milliseconds until it closed.
+qint64 ExecClickingNoMore(TMsgPopForm& f) {
   f.ShowNoMore = true;
   f.ShowTimeMs = 10000;
   WhenShown<TMsgPopForm>([](TMsgPopForm* p) {
@@ -109,7 +91,23 @@ TEST(MsgPop, NoMoreButtonEndsTheWaitAndSetsTheResult) {
   QElapsedTimer t;
   t.start();
   f.exec();
-  EXPECT_LT(t.elapsed(), 5000);
+  return t.elapsed();
+}
+
+TEST(MsgPop, NoMoreButtonEndsTheWaitAndSetsTheResult) {
+  // With a result byte: cleared by the constructor, set by the click.
+  unsigned char result = 7;
+  {
+    TMsgPopForm f(nullptr, &result);
+    EXPECT_EQ(result, 0);
+    f.Msg = "x";
+    EXPECT_LT(ExecClickingNoMore(f), 5000);
+    EXPECT_EQ(f.height(), 12 + 3 + 25);  // the button's band
+  }
+  EXPECT_EQ(result, 1);
+  // Without one (first constructor): the click only ends the wait.
+  TMsgPopForm f(nullptr);
+  EXPECT_LT(ExecClickingNoMore(f), 5000);
 }
 
 TEST(MsgPop, FreeOnCloseWithTheCreatorDeletingIsOneFree) {

@@ -1,5 +1,6 @@
-// The QApplication of the window tests (offscreen unless told otherwise) and
-// small helpers to act on modal windows from inside their event loops.
+// Small helpers of the window tests to act on modal windows from inside their
+// event loops. The QApplication itself is qt_test_application.h's
+// environment, registered in qt_test_app.cpp.
 #pragma once
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Writes the screenshots kept in docs/ (the pop-up, the long-text window with
-// a Japanese text, a tinted grid). Not part of the normal run:
-//   QT_QPA_PLATFORM=offscreen build/tests/core_windows_tests \
-//     --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
+// a Japanese text, a tinted grid). Not part of the normal run; from the
+// source folder, with QT_QPA_PLATFORM=offscreen:
+//   build/tests/core_windows_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
 #include <gtest/gtest.h>
 
 #include <QPixmap>

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <stdexcept>
 
@@ -12,6 +11,7 @@
 #include "engine/factor_catalogue.h"
 #include "engine/regression_core.h"
 #include "engine/results.h"
+#include "draw_fixture.h"
 #include "recording_host.h"
 #include "test_support.h"
 
@@ -19,19 +19,6 @@ namespace orvex {
 namespace {
 
 using cp932::ToUtf8;
-
-// The shipped draw histories, read once.
-const std::array<DrawTable, 2>& ShippedTables() {
-  static const std::array<DrawTable, 2> tables = [] {
-    std::array<DrawTable, 2> t;
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(ORVEX_SOURCE_DIR) / "data");
-    for (int g = 0; g < 2; ++g) ReadDrawTable(t[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
-    std::filesystem::current_path(here);
-    return t;
-  }();
-  return tables;
-}
 
 // Draws at the start of the history whose factor rows are incomplete with the
 // standard windows.
@@ -43,7 +30,7 @@ struct RunFixture {
   testing::RecordingHost host;
   AnalysisContext ctx;
   RunFixture(int game, int draws, bool ffm = false) {
-    host.tables = ShippedTables();
+    host.tables = testing::ShippedDrawTables();
     host.tables[game].resize(draws);
     ctx.host = &host;
     ctx.inputs.game = game;
@@ -161,7 +148,7 @@ TEST(AnalysisRun, RerunKeepsTheAnalysisButRebuildsTheFactorTables) {
 TEST(AnalysisRun, KeptPicksOfAnotherHistoryAreDropped) {
   RunFixture f(0, 60);
   ASSERT_EQ(RunAnalysis(f.ctx).status, AnalysisRunStatus::Shown);
-  f.host.tables[0] = ShippedTables()[0];
+  f.host.tables[0] = testing::ShippedDrawTables()[0];
   f.host.tables[0].resize(61);  // a draw was collected meanwhile
   EXPECT_EQ(RunAnalysis(f.ctx).status, AnalysisRunStatus::Failed);
   EXPECT_TRUE(f.ctx.state.Picks[0].empty());

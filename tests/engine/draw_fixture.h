@@ -1,8 +1,12 @@
-// Small hand-made draw histories for the engine tests.
+// Draw histories for the engine tests: small hand-made ones and the shipped
+// ones.
 #pragma once
 
+#include <array>
+#include <filesystem>
 #include <initializer_list>
 
+#include "core/draw_file.h"
 #include "core/lottery.h"
 
 namespace orvex::testing {
@@ -25,6 +29,20 @@ inline lottbl MakeDraw(int game, int drawNo, std::initializer_list<int> mains, i
   d.bonus = bonus;
   d.carryOver = carryOver;
   return d;
+}
+
+// The shipped draw histories (data/OL5.dat and OL6.dat of the source tree)
+// as the program reads them, read once.
+inline const std::array<DrawTable, 2>& ShippedDrawTables() {
+  static const std::array<DrawTable, 2> tables = [] {
+    std::array<DrawTable, 2> t;
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(ORVEX_SOURCE_DIR) / "data");
+    for (int g = 0; g < 2; ++g) ReadDrawTable(t[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
+    std::filesystem::current_path(here);
+    return t;
+  }();
+  return tables;
 }
 
 }  // namespace orvex::testing

@@ -18,6 +18,7 @@
 #include "engine/factor_catalogue.h"
 #include "engine/regression_core.h"
 #include "engine/results.h"
+#include "draw_fixture.h"
 #include "recording_host.h"
 #include "test_support.h"
 
@@ -646,23 +647,11 @@ TEST(FfmWindow, RegressionFailureIsReportedOncePerBuild) {
 // The [FFM] branch of the analysis run on the first draws of the shipped
 // MiniLoto history (the first 17 have incomplete factor rows).
 
-const std::array<DrawTable, 2>& ShippedTables() {
-  static const std::array<DrawTable, 2> tables = [] {
-    std::array<DrawTable, 2> t;
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(ORVEX_SOURCE_DIR) / "data");
-    for (int g = 0; g < 2; ++g) ReadDrawTable(t[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
-    std::filesystem::current_path(here);
-    return t;
-  }();
-  return tables;
-}
-
 struct RunFixture {
   ClosingHost host;
   AnalysisContext ctx;
   explicit RunFixture(int draws) {
-    host.tables = ShippedTables();
+    host.tables = testing::ShippedDrawTables();
     host.tables[0].resize(draws);
     ctx.host = &host;
     ctx.inputs.game = 0;

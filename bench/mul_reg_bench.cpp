@@ -5,11 +5,9 @@
 // 223 factors), [FFM] with kmax 20 (precomputed).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <numeric>
-#include <random>
 #include <vector>
 
+#include "../tests/engine/regression_samples.h"
 #include "engine/mul_reg.h"
 
 namespace {
@@ -18,27 +16,10 @@ constexpr int kRows = 2030;
 constexpr int kFactors = 223;
 constexpr int kNumbers = 43;
 
-struct Tables {
-  orvex::MulRegTable x, y;
-};
+using orvex::samples::Tables;
 
 const Tables& LotoSized() {
-  static const Tables tables = [] {
-    Tables t;
-    std::mt19937 gen(6);
-    std::poisson_distribution<int> count(1.5);
-    std::bernoulli_distribution flag(0.3);
-    t.x.assign(kRows, std::vector<double>(kFactors));
-    t.y.assign(kRows, std::vector<double>(kNumbers, 0.0));
-    std::vector<int> numbers(kNumbers);
-    std::iota(numbers.begin(), numbers.end(), 0);
-    for (int i = 0; i < kRows; ++i) {
-      for (int j = 0; j < kFactors; ++j) t.x[i][j] = j % 3 == 2 ? flag(gen) : count(gen);
-      std::shuffle(numbers.begin(), numbers.end(), gen);
-      for (int d = 0; d < 6; ++d) t.y[i][numbers[d]] = 1.0;
-    }
-    return t;
-  }();
+  static const Tables tables = orvex::samples::LotoSizedTables(kRows, kFactors, kNumbers, 6, false);
   return tables;
 }
 

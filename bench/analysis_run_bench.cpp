@@ -6,10 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "core/draw_file.h"
+#include "../tests/engine/draw_fixture.h"
 #include "core/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_run.h"
@@ -26,22 +25,13 @@ struct Setup {
   QuietAnalysisHost host;
   AnalysisContext ctx;
   explicit Setup(int game, bool divine = false) {
-    const std::filesystem::path data = std::filesystem::path(ORVEX_SOURCE_DIR) / "data";
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(data);
-    for (int g = 0; g < kGameCount; ++g)
-      ReadDrawTable(host.tables[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
-    std::filesystem::current_path(here);
+    host.tables = testing::ShippedDrawTables();
     ctx.host = &host;
     ctx.inputs.game = game;
     ctx.inputs.ffm = false;
     ctx.inputs.divine = divine;
     ctx.inputs.batchMode = true;
-    for (int g = 0; g < kGameCount; ++g) {
-      ctx.state.DrawHistory[g] = host.tables[g];
-      const lottbl& last = host.tables[g].back();
-      ctx.state.NextDraw[g] = MakeNextDrawRecord(last, DrawWeekdays(g, last.drawNo));
-    }
+    testing::SetDrawHistories(ctx.state, host.tables);
     BuildFactorScreen(ctx, game);
   }
 };

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/draw_file.h"
+#include "../tests/engine/draw_fixture.h"
 #include "core/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/factor_screen.h"
@@ -41,11 +41,8 @@ struct Setup {
   AnalysisContext ctx;
   fs::path folder, here;
   Setup() {
-    const fs::path data = fs::path(ORVEX_SOURCE_DIR) / "data";
+    host.tables = testing::ShippedDrawTables();
     here = fs::current_path();
-    fs::current_path(data);
-    for (int g = 0; g < kGameCount; ++g)
-      ReadDrawTable(host.tables[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
     std::string tmpl = (fs::temp_directory_path() / "orvex-ffm-bench-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     folder = tmpl;
@@ -56,11 +53,7 @@ struct Setup {
     ctx.inputs.game = 1;
     ctx.inputs.ffm = true;
     ctx.inputs.batchMode = true;
-    for (int g = 0; g < kGameCount; ++g) {
-      ctx.state.DrawHistory[g] = host.tables[g];
-      const lottbl& last = host.tables[g].back();
-      ctx.state.NextDraw[g] = MakeNextDrawRecord(last, DrawWeekdays(g, last.drawNo));
-    }
+    testing::SetDrawHistories(ctx.state, host.tables);
     BuildFactorScreen(ctx, 1);
     ctx.state.DrawHistory[1] = host.tables[1];
     ComputeFactorTables(ctx);

@@ -35,11 +35,7 @@ struct RunFixture {
     ctx.host = &host;
     ctx.inputs.game = game;
     ctx.inputs.ffm = ffm;
-    for (int g = 0; g < 2; ++g) {
-      ctx.state.DrawHistory[g] = host.tables[g];
-      const lottbl& last = host.tables[g].back();
-      ctx.state.NextDraw[g] = MakeNextDrawRecord(last, DrawWeekdays(g, last.drawNo));
-    }
+    testing::SetDrawHistories(ctx.state, host.tables);
     ctx.state.FactorWindows = FactorWindowsOfGame(game);
     BuildFactorCatalogue(ctx);
   }

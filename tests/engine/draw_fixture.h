@@ -8,6 +8,7 @@
 
 #include "core/draw_file.h"
 #include "core/lottery.h"
+#include "engine/analysis_state.h"
 
 namespace orvex::testing {
 
@@ -43,6 +44,16 @@ inline const std::array<DrawTable, 2>& ShippedDrawTables() {
     return t;
   }();
   return tables;
+}
+
+// Gives the analysis state the draw histories of both games, and each game's
+// upcoming draw after its last.
+inline void SetDrawHistories(AnalysisState& s, const std::array<DrawTable, 2>& tables) {
+  for (int g = 0; g < 2; ++g) {
+    s.DrawHistory[g] = tables[g];
+    const lottbl& last = tables[g].back();
+    s.NextDraw[g] = MakeNextDrawRecord(last, DrawWeekdays(g, last.drawNo));
+  }
 }
 
 }  // namespace orvex::testing

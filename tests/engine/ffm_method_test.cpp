@@ -657,11 +657,7 @@ struct RunFixture {
     ctx.inputs.game = 0;
     ctx.inputs.ffm = true;
     ctx.inputs.batchMode = true;
-    for (int g = 0; g < 2; ++g) {
-      ctx.state.DrawHistory[g] = host.tables[g];
-      const lottbl& last = host.tables[g].back();
-      ctx.state.NextDraw[g] = MakeNextDrawRecord(last, DrawWeekdays(g, last.drawNo));
-    }
+    testing::SetDrawHistories(ctx.state, host.tables);
     ctx.state.FactorWindows = FactorWindowsOfGame(0);
     BuildFactorCatalogue(ctx);
   }

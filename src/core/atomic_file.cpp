@@ -24,10 +24,8 @@ bool WriteAll(int fd, std::string_view bytes) {
   std::size_t left = bytes.size();
   while (left > 0) {
     const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // a write that makes no progress is a failure
     p += n;
     left -= static_cast<std::size_t>(n);
   }

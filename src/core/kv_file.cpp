@@ -340,18 +340,8 @@ bool AppendStatusLog(const std::string& logFile, const std::string& phase,
   const int fd =
       ::open(NativePath(logFile).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  // One write, so an entry is never split by another writer.
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < entry.size()) {
-    const ssize_t r = ::write(fd, entry.data() + done, entry.size() - done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(r);
-  }
+  // The whole entry in one append, so another writer never splits it.
+  bool ok = WriteAllToFd(fd, entry);
   if (::close(fd) != 0) ok = false;
   return ok;
 }

@@ -16,6 +16,7 @@
 #include "fake_dialup.h"
 #include "loopback_http_server.h"
 #include "result_page_fixture.h"
+#include "recording_message_sink.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -45,16 +46,6 @@ class RecordingView : public CollectView {
   void Pump() override { ++pumps; }
 };
 
-class RecordingSink : public MessageSink {
- public:
-  std::vector<std::string> shown;
-  MsgAnswer Show(const MessageRequest& r) override {
-    shown.push_back(U(r.text));
-    return r.nonInteractive;
-  }
-  void Log(const std::string&) override {}
-};
-
 // The error-log entry of the fixed clock's time.
 std::string Entry(const std::string& phase, const std::string& message,
                   const std::string& time = "2024/03/20 21:00:00") {
@@ -69,7 +60,6 @@ class CollectionTest : public ::testing::Test {
         scopedClock_(clock_),
         server_([this](const ServedRequest& q) { return Serve(q); }),
         waiter_(clock_) {
-    SetMessageSink(&sink_);
     TRas::ResetFirstDial();
     // MiniLoto 1..11 (Tuesdays 2024-01-02 .. 03-12), then 12 on 03-19.
     all5_ = testing::MakeDraws(0, 1, 2024, 1, 2, 14);
@@ -89,7 +79,6 @@ class CollectionTest : public ::testing::Test {
     WriteSetting("set.ini", "MakerHost", server_.hostPort());
     std::filesystem::create_directory("tmp");
   }
-  ~CollectionTest() override { SetMessageSink(nullptr); }
 
   ServedReply Serve(const ServedRequest& q) {
     std::string path = q.target;
@@ -157,7 +146,7 @@ class CollectionTest : public ::testing::Test {
   testing::TempDir tmpDir_{true};
   FixedClock clock_;
   ScopedClock scopedClock_;
-  RecordingSink sink_;
+  testing::RecordingMessageSink sink_;  // installed for the test's life
   std::mutex mu_;
   std::map<std::string, ServedReply> routes_;
   LoopbackHttpServer server_;
@@ -297,7 +286,7 @@ TEST_F(CollectionTest, EachFailureHasItsResultCodeAndLogEntry) {
       }
       if (row.code == -2) {
         ASSERT_EQ(sink_.shown.size(), 1u);
-        EXPECT_EQ(sink_.shown[0],
+        EXPECT_EQ(U(sink_.shown[0]),
                   pageFail + "\n\r\n\r収集先のWebページのフォーマットが変更されたか、\n\r"
                              "インターネットへの接続に失敗している可能性があります。");
         // The failed GETs are in the communication log, without their address.
@@ -483,7 +472,7 @@ TEST_F(CollectionTest, DialsForTheCollectionAndHangsUpAfterwards) {
   // The clock moved on by the first run's 2-second dial pause.
   EXPECT_EQ(ErrLog(), Entry("ﾀﾞｲｱﾙｱｯﾌﾟ接続", "RAS ENTRYNAME NOT FOUND", "2024/03/19 19:00:02"));
   ASSERT_EQ(sink_.shown.size(), 2u);
-  EXPECT_EQ(sink_.shown[1], "ダイアルアップ接続に失敗しましたが、LAN経由での接続を試みます。");
+  EXPECT_EQ(U(sink_.shown[1]), "ダイアルアップ接続に失敗しましたが、LAN経由での接続を試みます。");
   EXPECT_EQ(hp->ResultCode, 0);
 }
 

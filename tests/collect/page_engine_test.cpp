@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "fake_dialup.h"
 #include "loopback_http_server.h"
+#include "recording_message_sink.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -267,28 +268,16 @@ TEST_F(PageEngineTest, StartupDialFollowsTheSettingTheShiftKeyAndAnActiveConnect
   }
 }
 
-class ShownMessages : public MessageSink {
- public:
-  std::vector<std::string> shown;
-  MsgAnswer Show(const MessageRequest& r) override {
-    shown.push_back(U(r.text));
-    return r.nonInteractive;
-  }
-  void Log(const std::string&) override {}
-};
-
 TEST_F(PageEngineTest, AFailedStartupDialIsShownWithoutTheLogFlag) {
-  ShownMessages sink;
-  SetMessageSink(&sink);
+  testing::RecordingMessageSink sink;
   WriteSetting("set.ini", "Connect", "startup");
   WriteSetting("set.ini", "RasEntryName", "MyISP");
   dialup_.entries.clear();
   auto e = Engine();
   EXPECT_FALSE(e->StartupDialUp("ErrLog.txt", false));
-  SetMessageSink(nullptr);
   ASSERT_EQ(sink.shown.size(), 2u);
-  EXPECT_EQ(sink.shown[0].rfind("本ソフトの起動時にﾀﾞｲｱﾙｱｯﾌﾟﾈｯﾄﾜｰｸ接続を検索しましたが、", 0), 0u);
-  EXPECT_EQ(sink.shown[1], "RAS ENTRYNAME NOT FOUND");
+  EXPECT_EQ(U(sink.shown[0]).rfind("本ソフトの起動時にﾀﾞｲｱﾙｱｯﾌﾟﾈｯﾄﾜｰｸ接続を検索しましたが、", 0), 0u);
+  EXPECT_EQ(U(sink.shown[1]), "RAS ENTRYNAME NOT FOUND");
   EXPECT_FALSE(std::filesystem::exists("ErrLog.txt"));
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/cp932.h"
+#include "core/kv_string.h"
 #include "core/windows/kv_vcl.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"
@@ -18,25 +19,6 @@
 
 namespace orvex {
 namespace {
-
-// The lines of a text as a list control holds them: CR LF, CR and LF end a
-// line, a final line end adds no empty line, the empty text has no lines.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    if (ch == '\r' || ch == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line.push_back(ch);
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
 
 // The static text of the pop-up: its lines are drawn one line height apart
 // (the point size in pixels), as the window's size was computed, whatever
@@ -112,7 +94,8 @@ void TMsgPopForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (activated_) return;
   activated_ = true;
-  // Sized before it is first drawn; the wait runs from the event loop.
+  // Sized before it is first drawn; the wait runs from the event loop. The
+  // lines are the ones a list control holds for the text.
   const std::vector<std::string> lines = SplitLines(Msg);
   const int ppi = ScreenPixelsPerInch();
   const int lineHeight = PointToPixel(FontSize, ppi);

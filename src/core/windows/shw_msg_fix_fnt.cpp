@@ -38,19 +38,13 @@ std::atomic<bool> unattended{false};
 
 // The lines a text control holds once it has been given these lines, each
 // followed by CR LF: a carriage return inside a line ends a line of its own,
-// as in the control (CR LF, CR and LF each end one line).
+// as in the control (CR LF, CR and LF each end one line). What follows a
+// piece's last line end is a line too: the empty one when nothing does.
 std::vector<std::string> HeldLines(const std::vector<std::string>& pieces) {
   std::vector<std::string> held;
   for (const std::string& piece : pieces) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-      if (piece[i] == '\r' || piece[i] == '\n') {
-        held.push_back(piece.substr(start, i - start));
-        if (piece[i] == '\r' && i + 1 < piece.size() && piece[i + 1] == '\n') ++i;
-        start = i + 1;
-      }
-    }
-    held.push_back(piece.substr(start));
+    for (std::string& line : SplitLines(piece)) held.push_back(std::move(line));
+    if (piece.empty() || piece.back() == '\r' || piece.back() == '\n') held.emplace_back();
   }
   return held;
 }

@@ -29,36 +29,32 @@
 namespace orvex {
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
 // The platform's text-to-float conversion: blanks around the number, an
 // optional sign, digits with an optional decimal point (at least one digit),
 // an optional exponent; nothing else.
 bool TextToFloat(const std::string& text, double& value) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && IsBlank(text[b])) ++b;
-  while (e > b && IsBlank(text[e - 1])) --e;
-  std::size_t i = b;
-  if (i < e && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::string number = cp932::Trim(text);
+  const std::size_t e = number.size();
+  std::size_t i = 0;
+  if (i < e && (number[i] == '+' || number[i] == '-')) ++i;
   std::size_t digits = 0;
-  while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < e && text[i] == '.') {
+  while (i < e && number[i] >= '0' && number[i] <= '9') ++i, ++digits;
+  if (i < e && number[i] == '.') {
     ++i;
-    while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    while (i < e && number[i] >= '0' && number[i] <= '9') ++i, ++digits;
   }
   if (digits == 0) return false;
-  if (i < e && (text[i] == 'e' || text[i] == 'E')) {
+  if (i < e && (number[i] == 'e' || number[i] == 'E')) {
     ++i;
-    if (i < e && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i < e && (number[i] == '+' || number[i] == '-')) ++i;
     std::size_t expDigits = 0;
-    while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++expDigits;
+    while (i < e && number[i] >= '0' && number[i] <= '9') ++i, ++expDigits;
     if (expDigits == 0) return false;
   }
   if (i != e) return false;
   // The decimal point is always "." here, whatever LC_NUMERIC the user's
   // locale (which the application object installs) would ask for.
   static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  const std::string number = text.substr(b, e - b);
   value = strtod_l(number.c_str(), nullptr, cLocale);
   return true;
 }

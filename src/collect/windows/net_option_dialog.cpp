@@ -38,6 +38,9 @@ QLabel* Label(const char* utf8, QWidget* parent) {
   return new QLabel(ToQ(cp932::FromUtf8(utf8)), parent);
 }
 
+// The first item of the error-log choice; the second names the log of the day.
+const std::string& FixedErrLogItem() { return CP932("ファイル名固定(\"SURF.ERR\")"); }
+
 }  // namespace
 
 NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
@@ -48,7 +51,7 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
 
   rgErrLog = new RadioGroup(this);
   rgErrLog->setTitle(ToQ(CP932("通信解析エラーログ ファイル名")));
-  rgErrLog->SetItems({CP932("ファイル名固定(\"SURF.ERR\")"), ""});
+  rgErrLog->SetItems({FixedErrLogItem(), ""});
   grid->addWidget(rgErrLog, row++, 0, 1, 2);
 
   rgErrRetry = new RadioGroup(this);
@@ -101,10 +104,10 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
   udReDialTimes->setRange(3, 99);
   udReDialTimes->setSingleStep(3);
   udReDialTimes->setWrapping(false);
-  SetHint(udReDialTimes,
-          CP932("接続するまでのリダイアル回数|接続するまでのリダイアル回数（リダイアル規制に対応しています）"));
-  SetHint(stReDialTimes,
-          CP932("接続するまでのリダイアル回数|接続するまでのリダイアル回数（リダイアル規制に対応しています）"));
+  const std::string& redialHint =
+      CP932("接続するまでのリダイアル回数|接続するまでのリダイアル回数（リダイアル規制に対応しています）");
+  SetHint(udReDialTimes, redialHint);
+  SetHint(stReDialTimes, redialHint);
   redial->addWidget(stReDialTimes);
   redial->addWidget(udReDialTimes);
   grid->addLayout(redial, row++, 1);
@@ -154,7 +157,7 @@ void NetOptionDialog::ShowProxyEdits() {
 }
 
 void NetOptionDialog::FillControls() {
-  rgErrLog->SetItems({CP932("ファイル名固定(\"SURF.ERR\")"), model_.ErrLogItem1Text});
+  rgErrLog->SetItems({FixedErrLogItem(), model_.ErrLogItem1Text});
   rgErrLog->SetItemIndex(model_.ErrLogItem);
   rgErrRetry->SetItemIndex(model_.ErrRetryItem);
   rgAccess->SetItemIndex(model_.AccessItem);

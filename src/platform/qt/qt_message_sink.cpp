@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <vector>
 
-#include "core/cp932.h"
 #include "platform/qt/qt_text.h"
 
 namespace orvex {

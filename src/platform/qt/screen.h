@@ -19,13 +19,11 @@ QSize ScreenSize();
 // Top-left corner that centres a window of the given size on the screen.
 QPoint CenteredOnScreen(QSize windowSize);
 
-}  // namespace orvex
-
-namespace orvex {
 // A size in points as pixels at the given resolution: |points x ppi / 72|,
 // integer division.
 constexpr int PointsToPixels(int points, int pixelsPerInch) {
   const long long v = static_cast<long long>(points) * pixelsPerInch / 72;
   return static_cast<int>(v < 0 ? -v : v);
 }
+
 }  // namespace orvex

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvex-loto: cannot enter the program folder\n");
     return 1;
   }
-  std::printf("%s\n", cp932::ToUtf8(CP932("Orvex Loto")).c_str());
+  std::printf("Orvex Loto\n");
 
   const char* gameNames[kGameCount] = {"MiniLoto", "Loto6"};
   bool allThere = true;

@@ -76,6 +76,25 @@ long double MoonLongitude(long double T) {
   return NormaliseAngle(sum);
 }
 
+namespace {
+
+// One correction of an iteration on a time held as whole days tm1 and
+// fraction tm2: moves it back by q days (d1 its whole part, d2 its fraction)
+// and brings tm2 back into [0, 1).
+void StepBack(long double q, long double& tm1, long double& tm2, long double& d1,
+              long double& d2) {
+  d1 = std::floor(q);
+  d2 = q - d1;
+  tm1 -= d1;
+  tm2 -= d2;
+  if (tm2 < 0) {
+    tm2 += 1;
+    tm1 -= 1;
+  }
+}
+
+}  // namespace
+
 long double SolarTermBefore(long double t, int step, long double& longitude) {
   long double tm1 = std::floor(t - kJstOffset);
   long double tm2 = (t - kJstOffset) - tm1;
@@ -89,15 +108,7 @@ long double SolarTermBefore(long double t, int step, long double& longitude) {
     long double delta = SunLongitude(Centuries(tm1, tm2)) - target;
     if (delta > 180.0L) delta -= 360.0L;
     if (delta < -180.0L) delta += 360.0L;
-    const long double q = delta * 365.2L / 360.0L;
-    d1 = std::floor(q);
-    d2 = q - d1;
-    tm1 -= d1;
-    tm2 -= d2;
-    if (tm2 < 0) {
-      tm2 += 1;
-      tm1 -= 1;
-    }
+    StepBack(delta * 365.2L / 360.0L, tm1, tm2, d1, d2);
   }
   return tm1 + tm2 + kJstOffset;
 }
@@ -119,15 +130,7 @@ long double NewMoonBefore(long double t) {
     } else if (std::fabs(delta) > 40) {
       delta = NormaliseAngle(delta);
     }
-    const long double q = delta * 29.530589L / 360.0L;
-    d1 = std::floor(q);
-    d2 = q - d1;
-    tm1 -= d1;
-    tm2 -= d2;
-    if (tm2 < 0) {
-      tm2 += 1;
-      tm1 -= 1;
-    }
+    StepBack(delta * 29.530589L / 360.0L, tm1, tm2, d1, d2);
     const bool converged = std::fabs(d1 + d2) <= kOneSecond;
     if (pass == 15 && !converged) {
       tm1 = std::floor(t - 26);

@@ -8,8 +8,8 @@
 //     forward tests cost the same as real ones);
 //   - whole store: every window from the 30th usable draw on, built from
 //     scratch and written.
-// Both use the fit of FitHistoryWindow as it stands (the exact reference
-// unless a faster one replaced it).
+// Both fit as the program does (the fast fit set, windows fitted ahead on
+// every core); ORVEX_EXACT_REGRESSION=1 times the exact regression instead.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

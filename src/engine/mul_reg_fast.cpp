@@ -644,12 +644,9 @@ bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTa
                       bool precompute, double penalty, RegressionHost& host, int threads) {
   const std::size_t n = x.size();
   const std::size_t t = targets.empty() ? 0 : targets[0].size();
-  bool fast = !ExactRegressionRequested() && !standardise &&
-              fastreg::FastPathTakes(x, 0, static_cast<int>(n)) && targets.size() == n;
-  for (std::size_t i = 0; fast && i < n; ++i) {
-    if (targets[i].size() != t) fast = false;
-    for (double v : targets[i]) fast = fast && std::fabs(v) <= fastreg::kLargestValue;
-  }
+  const bool fast = !ExactRegressionRequested() && !standardise &&
+                    fastreg::FastPathTakes(x, 0, static_cast<int>(n)) && targets.size() == n &&
+                    fastreg::TargetsTaken(targets, static_cast<int>(n));
   if (!fast) {
     MulRegFitAll(x, targets, fitted, coefficients, intercepts, orders, stepR, targetBar, stepBar,
                  kmax, aicSelection, standardise, mapBack, xMeans, xVariances, yMeans, yVariances,

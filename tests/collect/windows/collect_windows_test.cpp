@@ -20,6 +20,7 @@
 #include "platform/qt/radio_group.h"
 #include "platform/qt/qt_text.h"
 #include "qt_test_application.h"
+#include "recording_message_sink.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -27,16 +28,6 @@ namespace {
 
 [[maybe_unused]] const auto* const kQtApp =
     ::testing::AddGlobalTestEnvironment(new testing::QtTestApplication("collect_windows_tests"));
-
-class RecordingSink : public MessageSink {
- public:
-  std::vector<std::string> shown;
-  MsgAnswer Show(const MessageRequest& r) override {
-    shown.push_back(cp932::ToUtf8(r.text));
-    return r.nonInteractive;
-  }
-  void Log(const std::string&) override {}
-};
 
 std::string Stored(const std::string& key) {
   std::string v;
@@ -46,8 +37,7 @@ std::string Stored(const std::string& key) {
 
 TEST(NetOptionDialog, FillsFromTheFileAndRefusesABadPort) {
   testing::TempDir dir(true);
-  RecordingSink sink;
-  SetMessageSink(&sink);
+  testing::RecordingMessageSink sink;
   WriteSetting("set.ini", "ProxyPort", "8080");
   WriteSetting("set.ini", "TempDir", "/var/tmp");  // the hidden folder edit only carries it
   testing::FakeDialupBackend dialup;
@@ -73,7 +63,6 @@ TEST(NetOptionDialog, FillsFromTheFileAndRefusesABadPort) {
   EXPECT_EQ(Stored("ErrRetry"), "1");
   EXPECT_EQ(Stored("RasEntryName"), "Zeta");
   EXPECT_EQ(Stored("TempDir"), "/var/tmp");
-  SetMessageSink(nullptr);
 }
 
 TEST(NetOptionDialog, HintsShowTheirShortPartAsTipAndTheLongPartInTheStatusBar) {

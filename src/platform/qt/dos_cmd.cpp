@@ -46,6 +46,15 @@ bool ChildEnded(pid_t pid, std::uint32_t* code, bool block) {
   return true;
 }
 
+// Waits for the child to end and reaps it; waitpid's result.
+pid_t Reap(pid_t pid, int& status) {
+  pid_t r;
+  do {
+    r = ::waitpid(pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -64,11 +73,8 @@ TDosCmd::~TDosCmd() {
   stop_ = true;
   KillChild();
   if (reader_.joinable()) reader_.join();
-  if (childPid_ > 0) {
-    int status;
-    while (::waitpid(childPid_, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
+  int status;
+  if (childPid_ > 0) Reap(childPid_, status);
   CloseFd(readFd_);
 }
 
@@ -137,8 +143,7 @@ bool TDosCmd::Execute(const std::string& commandLine, const std::string& folder)
   ::close(status[0]);
   if (n > 0) {
     int st;
-    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
+    Reap(pid, st);
     ::close(out[0]);
     return false;
   }
@@ -227,10 +232,7 @@ void TDosCmd::ProcessTerminate() {
   if (reader_.joinable()) reader_.join();
   if (childPid_ > 0) {
     int status = 0;
-    pid_t r;
-    do {
-      r = ::waitpid(childPid_, &status, 0);
-    } while (r < 0 && errno == EINTR);
+    const pid_t r = Reap(childPid_, status);
     if (terminated_)
       exitCode_ = 0;
     else if (r == childPid_ && WIFEXITED(status))

@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   # network and HTML
   libcurl4-openssl-dev libxml2-dev
-  # Japanese fixed-width fonts for the windows
+  # Japanese fonts for the windows (IPA Gothic: fixed pitch and proportional)
   fonts-ipafont-gothic
 )
 

@@ -14,7 +14,6 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <locale.h>
 #include <stdlib.h>
 
@@ -68,10 +67,8 @@ const std::string& KeyOf(const std::vector<std::string>& row) {
 int CompareKeys(const std::string& a, const std::string& b) {
   double x, y;
   if (TextToFloat(a, x) && TextToFloat(b, y)) return x < y ? -1 : (x > y ? 1 : 0);
-  const std::size_t n = std::min(a.size(), b.size());
-  const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;  // memcmp compares unsigned bytes
-  if (c != 0) return c < 0 ? -1 : 1;
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  const int c = a.compare(b);  // byte by byte as unsigned bytes, a beginning first
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 // A stable top-down merge sort. It only ever moves whole elements between

@@ -3,10 +3,7 @@
 // "_1thread" cases compute the date values on the calling thread alone.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
-#include "core/atomic_file.h"
-#include "core/draw_file.h"
+#include "../tests/engine/draw_fixture.h"
 #include "core/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/factor_catalogue.h"
@@ -16,22 +13,13 @@ namespace {
 
 using namespace orvex;
 
-DrawTable ShippedHistory(int game) {
-  std::string bytes;
-  DrawTable table;
-  const std::string path = std::string(ORVEX_SOURCE_DIR) + "/data/" +
-                           DrawFileName(kDrawFilePositionOffset, DrawFileBaseName(game));
-  if (ReadWholeFile(path, bytes)) DecodeDrawFile(bytes, game, kDrawFilePositionOffset, table);
-  return table;
-}
-
 void BuildTables(benchmark::State& st, int game, bool divine, int threads = 0) {
   QuietAnalysisHost host;
   AnalysisContext ctx;
   ctx.host = &host;
   ctx.inputs.game = game;
   ctx.inputs.divine = divine;
-  ctx.state.DrawHistory[game] = ShippedHistory(game);
+  ctx.state.DrawHistory[game] = testing::ShippedDrawTables()[game];
   if (ctx.state.DrawHistory[game].empty()) {
     st.SkipWithError("draw file not found");
     return;

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <initializer_list>
+#include <string>
 
+#include "core/atomic_file.h"
 #include "core/draw_file.h"
 #include "core/lottery.h"
 #include "engine/analysis_state.h"
@@ -33,14 +34,16 @@ inline lottbl MakeDraw(int game, int drawNo, std::initializer_list<int> mains, i
 }
 
 // The shipped draw histories (data/OL5.dat and OL6.dat of the source tree)
-// as the program reads them, read once.
+// as the program reads them, read once; a missing file gives an empty table.
 inline const std::array<DrawTable, 2>& ShippedDrawTables() {
   static const std::array<DrawTable, 2> tables = [] {
     std::array<DrawTable, 2> t;
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(ORVEX_SOURCE_DIR) / "data");
-    for (int g = 0; g < 2; ++g) ReadDrawTable(t[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
-    std::filesystem::current_path(here);
+    for (int g = 0; g < 2; ++g) {
+      std::string bytes;
+      const std::string path = std::string(ORVEX_SOURCE_DIR) + "/data/" +
+                               DrawFileName(kDrawFilePositionOffset, DrawFileBaseName(g));
+      if (ReadWholeFile(path, bytes)) DecodeDrawFile(bytes, g, kDrawFilePositionOffset, t[g]);
+    }
     return t;
   }();
   return tables;

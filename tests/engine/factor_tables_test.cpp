@@ -6,9 +6,7 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "core/atomic_file.h"
 #include "core/cp932.h"
-#include "core/draw_file.h"
 #include "core/float_text.h"
 #include "draw_fixture.h"
 #include "engine/astro.h"
@@ -283,21 +281,10 @@ TEST(FactorTables, EraseByIndexAndCountHits) {
   EXPECT_EQ(CountNumberHits({1, 2, 3, 9}, {2, 3, 3, 5}), (std::vector<int>{0, 1, 2, 0}));
 }
 
-// The installation's draw files.
-DrawTable ShippedHistory(int game) {
-  std::string bytes;
-  const std::string path = std::string(ORVEX_SOURCE_DIR) + "/data/" +
-                           DrawFileName(kDrawFilePositionOffset, DrawFileBaseName(game));
-  DrawTable table;
-  if (!ReadWholeFile(path, bytes)) return table;
-  DecodeDrawFile(bytes, game, kDrawFilePositionOffset, table);
-  return table;
-}
-
 TEST(FactorTables, ShippedHistoriesDropExactlyTheFirstDraws) {
   for (int game : {0, 1}) {
     SCOPED_TRACE(game);
-    DrawTable history = ShippedHistory(game);
+    DrawTable history = testing::ShippedDrawTables()[game];
     ASSERT_GT(history.size(), 1000u);
     Fixture f(game, history);
     ComputeFactorTables(f.ctx);
@@ -348,7 +335,7 @@ bool SameBits(const FactorMatrix& a, const FactorMatrix& b) {
 
 TEST(FactorTables, ShippedHistoriesAreTheSameForEveryThreadCount) {
   for (int game : {0, 1}) {
-    const DrawTable history = ShippedHistory(game);
+    const DrawTable history = testing::ShippedDrawTables()[game];
     ASSERT_GT(history.size(), 1000u);
     for (bool divine : {false, true}) {
       SCOPED_TRACE(std::to_string(game) + (divine ? " divine" : " plain"));

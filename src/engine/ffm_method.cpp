@@ -122,17 +122,7 @@ void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix&
   fit.coefficients = std::move(coefs);
   fit.intercepts = std::move(icepts);
   fit.fitted = std::move(fitted);
-  SizeWindowFit(g, fit);
-}
-
-void SizeWindowFit(int game, WindowFit& fit) {
-  const int max = HighestNumber(game == 0 ? 0 : 1);
-  fit.coefficients.resize(max);
-  fit.intercepts.resize(max, 0.0);
-  fit.ids.resize(max);
-  for (int t = 0; t < max; ++t) {
-    fit.ids[t].resize(std::min(fit.ids[t].size(), fit.coefficients[t].size()));
-  }
+  SizeFormulas(g, fit.ids, fit.coefficients, fit.intercepts);
 }
 
 bool BfBuildRegressionHost::Cancelled() const { return ctx_.Host().CancelRequested(); }

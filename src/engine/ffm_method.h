@@ -57,11 +57,6 @@ struct WindowFit {
   std::vector<std::vector<double>> fitted;
 };
 
-// Gives a window fit of the targets fitted one entry per number of the game
-// (the missing ones empty, intercept 0) and cuts each formula's ids to its
-// coefficients.
-void SizeWindowFit(int game, WindowFit& fit);
-
 // THE fit of one history window: the first windowRows rows of factors
 // against the same rows of hits, one forward stepwise model per number of the
 // game with at most 20 factors, model size by AIC (penalty 2), no

@@ -1,5 +1,6 @@
 #include "engine/regression_core.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/analysis_regression.h"
@@ -27,11 +28,7 @@ void RunRegression(AnalysisContext& ctx, int kmax, FormulaIds& ids, PickTable& p
                    nullptr, kmax, true, false, true, xMeans, xVariances, yMeans, yVariances, true,
                    2.0, host);
 
-  // Every number gets an entry even when there was nothing to fit.
-  coefs.resize(max);
-  icepts.resize(max, 0.0);
-  orders.resize(max);
-  for (int t = 0; t < max; ++t) orders[t].resize(std::min(orders[t].size(), coefs[t].size()));
+  SizeFormulas(g, orders, coefs, icepts);
 
   std::vector<double> upcoming(max);
   const std::vector<double> none;
@@ -54,6 +51,15 @@ void RunRegression(AnalysisContext& ctx, int kmax, FormulaIds& ids, PickTable& p
   AnalysisProgressBar bar(ctx);
   AnalysisRegressionHost host(ctx);
   RunRegression(ctx, kmax, ids, picks, coefficients, intercepts, &bar, host);
+}
+
+void SizeFormulas(int game, FormulaIds& ids, std::vector<std::vector<double>>& coefficients,
+                  std::vector<double>& intercepts) {
+  const int max = HighestNumber(game == 0 ? 0 : 1);
+  coefficients.resize(max);
+  intercepts.resize(max, 0.0);
+  ids.resize(max);
+  for (int t = 0; t < max; ++t) ids[t].resize(std::min(ids[t].size(), coefficients[t].size()));
 }
 
 }  // namespace orvex

@@ -31,4 +31,10 @@ void RunRegression(AnalysisContext& ctx, int kmax, FormulaIds& ids, PickTable& p
 void RunRegression(AnalysisContext& ctx, int kmax, FormulaIds& ids, PickTable& picks,
                    std::vector<std::vector<double>>& coefficients, std::vector<double>& intercepts);
 
+// Gives every number of the game an entry in the fitted formulas (empty, with
+// intercept 0, where there was nothing to fit) and cuts each formula's ids to
+// its coefficients.
+void SizeFormulas(int game, FormulaIds& ids, std::vector<std::vector<double>>& coefficients,
+                  std::vector<double>& intercepts);
+
 }  // namespace orvex

@@ -154,7 +154,7 @@ bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* b
       }
       if (bar) bar->StepBy(1);
     }
-    SizeWindowFit(game_, out);
+    SizeFormulas(game_, out.ids, out.coefficients, out.intercepts);
     fit = std::move(out);
   } else {
     // The reports and steps in target order, as the fit would have made them.
@@ -180,7 +180,7 @@ bool WindowFitAhead::Assemble(std::size_t rows, Slot& slot) const {
     TakeModel(slot.models[j], j, slot.fit);
     slot.failed[j] = !slot.models[j].ok;
   }
-  SizeWindowFit(game_, slot.fit);
+  SizeFormulas(game_, slot.fit.ids, slot.fit.coefficients, slot.fit.intercepts);
   slot.models.clear();
   slot.assembled = true;
   return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/regression_samples.h"
+#include "recording_regression_host.h"
 
 namespace orvex {
 namespace {
@@ -25,19 +26,7 @@ struct FitSet {
   bool operator==(const FitSet&) const = default;
 };
 
-class CountingHost : public RegressionHost {
- public:
-  int pumps = 0, shown = 0, asked = 0;
-  int cancelAfterPumps = -1;
-  bool answerYes = false;
-  void Pump() override { ++pumps; }
-  bool Cancelled() const override { return cancelAfterPumps >= 0 && pumps >= cancelAfterPumps; }
-  void ShowMessage(const std::string&) override { ++shown; }
-  bool AskYesNo(const std::string&) override {
-    ++asked;
-    return answerYes;
-  }
-};
+using CountingHost = testing::RecordingRegressionHost;
 
 FitSet Exact(const samples::Tables& t, int kmax, RegressionHost& host) {
   FitSet s;
@@ -137,8 +126,8 @@ TEST_F(MulRegFast, AgreesWithTheExactRegression) {
     if (2 * c.kmax < static_cast<int>(c.tables.x[0].size())) {
       EXPECT_GT(counters.fastCandidates, 4 * counters.exactCandidates);
     }
-    EXPECT_EQ(fastHost.shown, exactHost.shown);
-    EXPECT_EQ(fastHost.asked, exactHost.asked);
+    EXPECT_EQ(fastHost.shown.size(), exactHost.shown.size());
+    EXPECT_EQ(fastHost.asked.size(), exactHost.asked.size());
     MulRegErrorSuppressed = true;  // quiet from here on
     CountingHost parallelHost;
     EXPECT_EQ(Fast(c.tables, c.kmax, parallelHost, 7), fast);
@@ -163,8 +152,8 @@ TEST_F(MulRegFast, FailureReportsFollowTargetOrderAndTheSuppressionFlag) {
   CountingHost host;
   host.answerYes = true;  // the first report suppresses the rest
   ASSERT_TRUE(Fast(t, 20, host, 4).complete);
-  EXPECT_EQ(host.shown, 1);
-  EXPECT_EQ(host.asked, 1);
+  EXPECT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(host.asked.size(), 1u);
   EXPECT_TRUE(MulRegErrorSuppressed);
 }
 

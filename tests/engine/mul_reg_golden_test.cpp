@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/mul_reg.h"
+#include "recording_regression_host.h"
 
 namespace orvex {
 namespace {
@@ -74,13 +75,6 @@ bool Close(double actual, double expected) {
   return std::fabs(actual - expected) <= 1e-9 * std::fabs(expected) + 1e-12;
 }
 
-class QuietHost : public RegressionHost {
- public:
-  int reports = 0;
-  void ShowMessage(const std::string&) override { ++reports; }
-  bool AskYesNo(const std::string&) override { return false; }
-};
-
 TEST(MulRegGolden, AgreesWithR) {
   MulRegErrorSuppressed = false;
   struct Case {
@@ -111,14 +105,14 @@ TEST(MulRegGolden, AgreesWithR) {
     // changes nothing).
     for (bool precompute : {true, false}) {
       SCOPED_TRACE(precompute ? "precomputed" : "direct");
-      QuietHost host;
+      testing::RecordingRegressionHost host;
       MulRegTable fitted;
       std::vector<std::vector<double>> coefs, stepR;
       std::vector<double> intercepts, xm, xv, ym, yv;
       std::vector<std::vector<int>> orders;
       MulRegFitAll(x, y, fitted, coefs, intercepts, orders, stepR, nullptr, nullptr, c.kmax, true,
                    false, true, xm, xv, ym, yv, precompute, 2.0, host);
-      EXPECT_EQ(host.reports, 0);
+      EXPECT_TRUE(host.shown.empty());
       for (const auto& [t, e] : models) {
         SCOPED_TRACE("target " + std::to_string(t));
         ASSERT_EQ(e.order.size(), static_cast<std::size_t>(c.kmax));

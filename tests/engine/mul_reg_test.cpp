@@ -10,27 +10,12 @@
 #include <vector>
 
 #include "core/cp932.h"
+#include "recording_regression_host.h"
 
 namespace orvex {
 namespace {
 
-// A host that records what the regression asks of it.
-class RecordingHost : public RegressionHost {
- public:
-  bool batch = false;
-  bool answerYes = false;
-  int pumps = 0;
-  std::vector<std::string> shown, asked, logged;
-
-  void Pump() override { ++pumps; }
-  bool BatchMode() const override { return batch; }
-  void ShowMessage(const std::string& text) override { shown.push_back(text); }
-  bool AskYesNo(const std::string& text) override {
-    asked.push_back(text);
-    return answerYes;
-  }
-  void Log(const std::string& line) override { logged.push_back(line); }
-};
+using RecordingHost = testing::RecordingRegressionHost;
 
 class RecordingBar : public ProgressBar {
  public:

@@ -16,16 +16,15 @@
 #include "engine/factor_tables.h"
 #include "engine/ffm_method.h"
 #include "engine/regression_samples.h"
+#include "recording_regression_host.h"
 #include "test_support.h"
 
 namespace orvex {
 namespace {
 
-class QuietHost : public RegressionHost {
- public:
-  int reports = 0;
-  bool BatchMode() const override { return true; }
-  void Log(const std::string&) override { ++reports; }
+// In batch mode every failure report is one log line.
+struct QuietHost : testing::RecordingRegressionHost {
+  QuietHost() { batch = true; }
 };
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::fabs(b) + 1e-12; }
@@ -74,8 +73,8 @@ TEST(WindowFitAhead, GivesTheExactWindowFits) {
     }
   }
   // More factors than rows: every target reports, in both.
-  EXPECT_EQ(aheadHost.reports, exactHost.reports);
-  EXPECT_GT(aheadHost.reports, 0);
+  EXPECT_EQ(aheadHost.logged.size(), exactHost.logged.size());
+  EXPECT_GT(aheadHost.logged.size(), 0u);
   MulRegErrorSuppressed = false;
 }
 

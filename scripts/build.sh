@@ -5,4 +5,4 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install-deps.sh"
 build=${BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -G Ninja ${CMAKE_ARGS:-}
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"

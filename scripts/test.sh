@@ -7,4 +7,4 @@ build=${BUILD_DIR:-$here/build}
 bash "$here/scripts/build.sh"
 bash "$here/scripts/stage.sh"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900
+ctest --test-dir "$build" --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 900

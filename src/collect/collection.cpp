@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "collect/draw_checks.h"
+#include "core/draw_checks.h"
 #include "collect/result_pages.h"
 #include "core/atomic_file.h"
 #include "core/cp932.h"

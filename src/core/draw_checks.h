@@ -1,0 +1,61 @@
+// Checks of draws before they may join or stay in a draw history: draws read
+// from result pages, downloaded or local draw files, and the main window's
+// grid before a save.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/lottery.h"
+
+namespace orvex {
+
+// A draw is valid when its main numbers (game + 5) are distinct and within
+// 1..highest, the bonus is within 1..highest and not a main number, the date
+// fields form a real date that agrees with `ymd`, no winner count, prize or
+// carry-over is negative, and the prize classes add up: a class of the game
+// has winners exactly when its prize is above 0 (a class without a winner
+// pays nothing; the carry-over is apart). With a previous draw, the draw
+// number must be above and the date after the previous one's.
+bool IsValidDraw(const lottbl& draw, int game, const lottbl* previous);
+
+// True when the draw holds a real date after today's date of the program's
+// clock (`CurrentClock()`, local). Such a draw cannot have been drawn yet.
+bool IsFutureDraw(const lottbl& draw);
+
+// The first fault of a draw table, as `CheckDrawTable` finds it.
+enum class DrawFault {
+  None,
+  WrongGame,   // field 0 is not the table's game
+  NotOfGame,   // holds numbers or classes the game does not have
+  Invalid,     // fails IsValidDraw against the draw before it
+  Weekday,     // the weekday field is not the date's weekday
+  Future,      // dated after today (IsFutureDraw)
+  NotPacked,   // a value too wide for its field in the draw file
+};
+
+struct DrawTableFault {
+  DrawFault fault = DrawFault::None;
+  std::size_t index = 0;  // the faulty draw's position in the table
+  std::string reason;     // a short Japanese text (CP932) naming the fault
+};
+
+// Checks a whole table of the game, oldest draw first: every draw is of the
+// game, holds nothing the game does not have (for MiniLoto the sixth number
+// and class 5 are 0; carry-over only for Loto6), is valid against the draw
+// before it (so draw numbers and dates rise), has the weekday of its date,
+// is not dated after today and fits the draw file's fields. With
+// `checkFuture` false a future date is not a fault. Returns true when the
+// table passes; otherwise `fault` names the first faulty draw.
+bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault = nullptr,
+                    bool checkFuture = true);
+
+// Checks the bytes of a downloaded draw file of the game: size 4 + 64 * n
+// with the count n in its header, every record decodes, draw numbers strictly
+// ascending, every draw valid, and at least `minDraws` draws. False with a
+// short reason otherwise.
+bool CheckDrawFileBytes(std::string_view bytes, int game, int positionOffset,
+                        std::size_t minDraws, std::string& reason);
+
+}  // namespace orvex

@@ -2,18 +2,22 @@
 # folder, so that adding a source or test file needs no edit of a CMake file.
 
 # orvex_library(<name> <folder> DEPS <targets...>)
-# Every .cpp directly inside <folder> belongs to the library. Headers are included
+# Every .cpp directly inside <folder> belongs to the library, and every .qrc
+# (compiled by AUTORCC). In a static library a resource collection must be
+# registered by its user with Q_INIT_RESOURCE(<file stem>) before first use. Headers are included
 # as "core/…", "engine/…" and so on, from src/.
 function(orvex_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  # Qt resource collections (pictures, texts) built into the library.
+  file(GLOB qrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
   if(NOT srcs)
     set(stub ${CMAKE_BINARY_DIR}/stubs/${name}_empty.cpp)
     file(WRITE ${stub} "// ${name} has no sources yet\n")
     set(srcs ${stub})
   endif()
-  add_library(${name} STATIC ${srcs} ${hdrs})
+  add_library(${name} STATIC ${srcs} ${hdrs} ${qrcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()

@@ -204,7 +204,10 @@ double ConvertInternetDate(const std::string& text) {
 
 double ParseHttpDate(const std::string& text) {
   std::string t = cp932::Trim(text);
-  while (t.find("  ") != std::string::npos) ReplaceAll(t, "  ", " ");
+  // Repeat on what the replacement found: a blank pair behind a lead byte is
+  // no occurrence, and a byte search would find it for ever.
+  while (ReplaceAll(t, "  ", " ") > 0) {
+  }
   ReplaceAll(t, "-", " ");
   if (t.find(',') == std::string::npos) {
     std::vector<std::string> p;

@@ -59,8 +59,9 @@ std::string DeleteAll(const std::string& text, const std::string& pattern) {
   return work;
 }
 
-void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement) {
-  if (pattern.empty()) return;
+int ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement) {
+  if (pattern.empty()) return 0;
+  int count = 0;
   // Two passes through a mark of 0x01 bytes, so that a replacement holding the
   // pattern is never replaced again. Each search goes on behind the last
   // insertion, which also ends the loop when the pattern or the replacement
@@ -71,6 +72,7 @@ void ReplaceAll(std::string& text, const std::string& pattern, const std::string
     const std::size_t at = static_cast<std::size_t>(p - 1);
     text.replace(at, pattern.size(), mark);
     from = at + mark.size();
+    ++count;
   }
   const bool endsInLead =
       !replacement.empty() && IsLeadByte(static_cast<unsigned char>(replacement.back()));
@@ -84,6 +86,7 @@ void ReplaceAll(std::string& text, const std::string& pattern, const std::string
       while (from < text.size() && cp932::IsTrailAt(text, from)) ++from;
     }
   }
+  return count;
 }
 
 int SplitByChar(const std::string& text, std::vector<std::string>& parts, char delimiter) {

@@ -34,10 +34,13 @@ std::string TextBetween(const std::string& text, const std::string& startMarker,
 // none is left. The text unchanged when either is empty.
 std::string DeleteAll(const std::string& text, const std::string& pattern);
 
-// Every occurrence of the pattern replaced in place. The replacement is never
-// searched again, so a replacement holding the pattern cannot loop. An empty
-// pattern changes nothing.
-void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement);
+// Every occurrence of the pattern replaced in place; returns how many were
+// replaced. The replacement is never searched again, so a replacement holding
+// the pattern cannot loop. An empty pattern changes nothing. An occurrence is
+// what the search finds, so a byte match that starts on the second byte of a
+// double-byte character is no occurrence: a caller that repeats until nothing
+// is left must repeat on this count, never on a byte search of its own.
+int ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement);
 
 // Splits at every byte equal to the delimiter: k delimiters give k + 1 parts.
 // A single part that is empty or only blanks and control characters gives 0

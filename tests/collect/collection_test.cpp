@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -45,6 +49,20 @@ class RecordingView : public CollectView {
   }
   void Pump() override { ++pumps; }
 };
+
+// Runs the work on a thread of its own and waits at most 10 s for it: a run
+// that hangs ends the test program with a failure instead of holding CTest
+// until its global limit (a hung thread cannot be stopped).
+template <typename Work>
+void RunWithin10s(Work work) {
+  auto done = std::async(std::launch::async, work);
+  if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    std::fprintf(stderr, "the run did not end within 10 s\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  done.get();
+}
 
 // The error-log entry of the fixed clock's time.
 std::string Entry(const std::string& phase, const std::string& message,
@@ -194,6 +212,19 @@ TEST_F(CollectionTest, NewDrawsOfBothGamesAreAppendedInRequestOrder) {
   EXPECT_FALSE(std::filesystem::exists("surf.err"));
   EXPECT_TRUE(sink_.shown.empty());
   ExpectNoLeftovers();
+}
+
+TEST_F(CollectionTest, AHostileLastModifiedHeaderDoesNotHangTheRun) {
+  // A lead byte before two blanks once made the date reading loop for ever.
+  ServedReply r;
+  r.body = testing::ReadFileBytes("OL5.dat");
+  r.headers = {{"Last-Modified", "\x81  x"}};
+  Route("/DataOrvLoto/OL5.dat", r);
+  RouteNewDraws();
+  std::unique_ptr<HpMain> hp;
+  RunWithin10s([&] { hp = Run(); });
+  EXPECT_EQ(hp->ResultCode, 0);
+  EXPECT_EQ(hp->AddedCount, (std::array<int, 2>{1, 6}));
 }
 
 TEST_F(CollectionTest, NothingNewFetchesNothingAndSaysSo) {

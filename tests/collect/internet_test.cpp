@@ -97,6 +97,10 @@ TEST(Internet, ParseHttpDateReadsTheThreeFormsAsWritten) {
                           "Sun, 06 Nov 1994 25:00:00 GMT", "Sun, 06 Foo 1994 08:49:37 GMT"}) {
     EXPECT_EQ(ParseHttpDate(bad), 0.0) << bad;
   }
+  // A lead byte before two blanks: the blanks are no pair of the text, and the
+  // reading ends (it once looped for ever).
+  EXPECT_EQ(ParseHttpDate("\x81  x"), 0.0);
+  EXPECT_DOUBLE_EQ(ParseHttpDate("Sun,\x81  06 Nov 1994 08:49:37 GMT"), 0.0);
 }
 
 }  // namespace

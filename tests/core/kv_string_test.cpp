@@ -47,21 +47,26 @@ TEST(KvString, DeleteAllAndReplaceAll) {
 
   struct Case {
     std::string text, pattern, replacement, expected;
+    int count;
   } cases[] = {
-      {"a.b", ".", "..", "a..b"},  // replacement holds the pattern: stops
-      {"aXbXc", "X", "", "abc"},
-      {"abc", "", "z", "abc"},
-      {"aaaa", "aa", "b", "bb"},
+      {"a.b", ".", "..", "a..b", 1},  // replacement holds the pattern: stops
+      {"aXbXc", "X", "", "abc", 2},
+      {"abc", "", "z", "abc", 0},
+      {"aaaa", "aa", "b", "bb", 2},
       // A run of 0x01 bytes already in the text counts as the mark.
-      {std::string("a\x01") + "b", "z", "Q", "aQb"},
+      {std::string("a\x01") + "b", "z", "Q", "aQb", 0},
       // A pattern of 0x01 bytes or a replacement holding the mark must not hang.
-      {std::string("a\x01" "b"), "\x01", "\x01\x01", std::string("a\x01\x01" "b")},
-      {"a-b", "-", "\x01", "a\x01" "b"},
-      {CP932("表\\"), "\\", "/", CP932("表/")},
+      {std::string("a\x01" "b"), "\x01", "\x01\x01", std::string("a\x01\x01" "b"), 1},
+      {"a-b", "-", "\x01", "a\x01" "b", 1},
+      {CP932("表\\"), "\\", "/", CP932("表/"), 1},
+      // Two blanks behind a lead byte: the first blank is its trail byte, so
+      // the pair is no occurrence, although a byte search finds it.
+      {"\x81  x", "  ", " ", "\x81  x", 0},
+      {"a\x81   x", "  ", " ", "a\x81  x", 1},
   };
   for (const auto& c : cases) {
     std::string t = c.text;
-    ReplaceAll(t, c.pattern, c.replacement);
+    EXPECT_EQ(ReplaceAll(t, c.pattern, c.replacement), c.count) << c.text;
     EXPECT_EQ(t, c.expected) << c.text;
   }
 }

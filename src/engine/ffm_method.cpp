@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "core/cp932.h"
@@ -12,6 +13,7 @@
 #include "engine/analysis_regression.h"
 #include "engine/mul_reg_fast.h"
 #include "engine/regression_core.h"
+#include "engine/store_checks.h"
 #include "engine/ticket_eval.h"
 #include "engine/window_fit_ahead.h"
 
@@ -88,12 +90,6 @@ bool FillFormulas(int g, const WindowFit& fit, bftest& filled) {
 void Rank(int g, const BfStore& store, const AnalysisState& s, std::vector<int>& indices,
           std::vector<double>& scores) {
   WriteBfScoreReport(g, store, kBfRankCount, Weights(s), indices, scores);
-}
-
-std::int32_t CountOf(const std::string& bytes) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
-  return static_cast<std::int32_t>(v);
 }
 
 }  // namespace
@@ -350,42 +346,48 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
   const bool enciphered = BfReadsEnciphered(ioMode) || BfWritesEnciphered(ioMode);
   const std::string key = enciphered ? BfFileKey() : std::string();
 
-  // Read and classify the file.
+  // Read and classify the file. A missing file asks the question of a
+  // missing store; a file that cannot be read or deciphered, or whose image
+  // fails the store check (engine/store_checks.h), is damaged: it is never
+  // extended, and its question (unattended: a log line) says so. Either way
+  // the store is built from scratch.
   store.clear();
   std::string bytes;
+  std::string damage;
   bool readable = ReadBfStoreFile(name, ioMode, key, bytes);
-  // A deciphered store without data is a failed read; an empty plain file is
-  // an empty store.
-  if (readable && bytes.empty() && BfReadsEnciphered(ioMode)) readable = false;
-  bool heldRecords = false;
-  if (readable && !bytes.empty()) {
-    if (bytes.size() < 4) {
-      readable = false;
-    } else if (CountOf(bytes) > 0) {
-      if (DecodeBfStore(bytes, store) != BfStoreStatus::Ok) {
+  if (!readable) {
+    std::error_code ec;
+    if (std::filesystem::exists(name, ec) || ec) damage = CP932("読み込めません");
+  } else if (bytes.empty() && BfReadsEnciphered(ioMode)) {
+    readable = false;  // a deciphered store without data
+    damage = CP932("復号できません");
+  } else if (!DecodeCheckedStore(bytes, g, ctx.inputs.divine, s.DrawHistory[g], store, damage)) {
+    readable = false;
+  }
+  const bool heldRecords = readable && !store.empty();
+  if (!readable) {
+    const std::string label = CP932("バック＆フォワードテストファイル(") + name + ")";
+    if (!damage.empty() && Unattended(ctx)) {
+      Messages().Log(label + CP932("が壊れています: ") + damage + CP932("。作り直します。"));
+    } else if (!Unattended(ctx)) {
+      MessageRequest question;
+      question.text =
+          label +
+          (damage.empty() ? CP932("が有りません。\n")
+                          : CP932("が壊れています。\n") + damage + "\n") +
+          CP932("\nこのＰＣで計算して作成するか、再インストールする必要があります。\n"
+                "前者の場合、データ毎に最適予想式を作成し、バック／フォワードテストをするため、\n"
+                "ＰＣの性能にもよりますが、処理に数時間かかります。計算する場合は「はい」を、\n"
+                "再インストールする場合は「いいえ」を選択して下さい。");
+      question.icon = MsgIcon::Warning;
+      question.buttons = MsgButtons::YesNo;
+      question.nonInteractive = MsgAnswer::No;
+      if (ctx.Host().ShowMessage(question) != MsgAnswer::Yes) {
         store.clear();
-        readable = false;  // shorter than its count says
-      } else {
-        heldRecords = true;
+        return kBfReadFailed;
       }
     }
-    // A count of 0 or below: an empty store, built without the question.
-  }
-  if (!readable && !Unattended(ctx)) {
-    MessageRequest question;
-    question.text =
-        CP932("バック＆フォワードテストファイル(") + name +
-        CP932(")が有りません。\n\nこのＰＣで計算して作成するか、再インストールする必要があります。\n"
-              "前者の場合、データ毎に最適予想式を作成し、バック／フォワードテストをするため、\n"
-              "ＰＣの性能にもよりますが、処理に数時間かかります。計算する場合は「はい」を、\n"
-              "再インストールする場合は「いいえ」を選択して下さい。");
-    question.icon = MsgIcon::Warning;
-    question.buttons = MsgButtons::YesNo;
-    question.nonInteractive = MsgAnswer::No;
-    if (ctx.Host().ShowMessage(question) != MsgAnswer::Yes) {
-      store.clear();
-      return kBfReadFailed;
-    }
+    store.clear();
   }
 
   for (int i = 0; i < 2; ++i) {

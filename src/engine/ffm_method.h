@@ -114,11 +114,15 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store);
 // Returns kBfReadFailed, kBfWriteFailed, kBfCancelled, 0 when the file is up
 // to date (nothing written), or the count of records added.
 //
-// File handling: a missing file, one of 1 to 3 bytes, one shorter than its
-// count says, or one that cannot be deciphered is unreadable: the question is
-// asked (not in batch or busy mode) and the store is built from scratch as if
-// the file held no records. An empty file, or a count of 0 or below, is an
-// empty store built without the question. Bytes after the counted records are
+// File handling: a missing file asks the question of a missing store (not in
+// batch or busy mode) and the store is built from scratch. A file that cannot
+// be read or deciphered, or whose image fails CheckStoreBytes
+// (engine/store_checks.h: 1 to 3 bytes, a negative count, shorter than its
+// count says, a record that does not fit the file, a store that contradicts
+// the usable draws), is damaged: it is never extended; the question names it
+// damaged with the first fault (in batch or busy mode a log line says so) and
+// the store is built from scratch. An empty file, or a count of 0, is an empty
+// store built without the question. Bytes after the counted records are
 // ignored. A store that held no records announces no former formula (both
 // rankings are the new one).
 int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName,

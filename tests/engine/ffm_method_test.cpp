@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <set>
@@ -18,6 +19,7 @@
 #include "engine/factor_catalogue.h"
 #include "engine/regression_core.h"
 #include "engine/results.h"
+#include "engine/store_checks.h"
 #include "draw_fixture.h"
 #include "recording_host.h"
 #include "test_support.h"
@@ -129,7 +131,11 @@ struct Fixture {
   }
   int Questions() const {
     int q = 0;
-    for (const auto& m : host.messages) q += ToUtf8(m.text).find("が有りません") != std::string::npos;
+    for (const auto& m : host.messages) {
+      const std::string text = ToUtf8(m.text);
+      q += text.find("が有りません") != std::string::npos ||
+           text.find("が壊れています") != std::string::npos;
+    }
     return q;
   }
   int BackTestPopups() const {
@@ -299,21 +305,25 @@ TEST(FfmStore, UpToDateStoreIsNotWrittenAndKeepsItsFirstRecords) {
   EXPECT_EQ(f.BackTestPopups(), 0);
 }
 
-TEST(FfmStore, UnreadableFilesAskAndCountAsEmpty) {
-  std::string oneRecord;
-  AppendBfRecord(FixedPickRecord(kFirstDrawNo + 29, {1, 2, 3, 4, 5}, 0), oneRecord);
+TEST(FfmStore, MissingAndDamagedFilesAskAndCountAsEmpty) {
   std::string twoSaysOne = EncodeBfStore({FixedPickRecord(kFirstDrawNo + 29, {1, 2, 3, 4, 5}, 0)});
   twoSaysOne[0] = 2;
+  std::string negative = twoSaysOne;
+  negative[0] = negative[1] = negative[2] = negative[3] = '\xFB';  // -5
   struct Case {
     const char* what;
     bool exists;
     std::string bytes;
+    const char* question;  // how the question starts
   };
+  const char* missing = "バック＆フォワードテストファイル(bf5n.dat)が有りません。\n\n";
+  const char* damaged = "バック＆フォワードテストファイル(bf5n.dat)が壊れています。\n";
   const Case cases[] = {
-      {"missing", false, ""},
-      {"one byte", true, std::string(1, '\1')},
-      {"three bytes", true, std::string(3, '\1')},
-      {"shorter than its count", true, twoSaysOne},
+      {"missing", false, "", missing},
+      {"one byte", true, std::string(1, '\1'), damaged},
+      {"three bytes", true, std::string(3, '\1'), damaged},
+      {"shorter than its count", true, twoSaysOne, damaged},
+      {"negative count", true, negative, damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -326,7 +336,7 @@ TEST(FfmStore, UnreadableFilesAskAndCountAsEmpty) {
       EXPECT_EQ(f.Load(store, ranking), kBfReadFailed);
       EXPECT_TRUE(store.empty());
       EXPECT_EQ(f.Questions(), 1);
-      EXPECT_EQ(ToUtf8(f.host.messages[0].text).rfind("バック＆フォワードテストファイル(bf5n.dat)が有りません。", 0), 0u);
+      EXPECT_EQ(ToUtf8(f.host.messages[0].text).rfind(c.question, 0), 0u);
       EXPECT_EQ(f.host.messages[0].buttons, MsgButtons::YesNo);
       EXPECT_EQ(std::filesystem::exists(f.dir.file(f.Name())), c.exists);
       if (c.exists) {
@@ -354,20 +364,22 @@ TEST(FfmStore, UnreadableFilesAskAndCountAsEmpty) {
       EXPECT_EQ(f.File(), EncodeBfStore(store));
     }
     {
-      // Batch mode: no question.
+      // Batch mode: no question; a damaged file is logged.
       Fixture f(31);
       if (c.exists) WriteFileBytes(f.dir.file(f.Name()), c.bytes);
       f.ctx.inputs.batchMode = true;
+      LogSink sink;
+      SinkScope scope(&sink);
       EXPECT_EQ(f.Load(), 2);
       EXPECT_EQ(f.Questions(), 0);
+      EXPECT_EQ(sink.Count("バック＆フォワードテストファイル(bf5n.dat)が壊れています: "),
+                c.exists ? 1 : 0);
     }
   }
 }
 
-TEST(FfmStore, EmptyFilesAndCountsBelowOneAreBuiltWithoutQuestionOrAnnouncement) {
-  std::string negative = EncodeBfStore({FixedPickRecord(kFirstDrawNo + 29, {1, 2, 3, 4, 5}, 9)});
-  negative[0] = negative[1] = negative[2] = negative[3] = '\xFB';  // -5
-  for (const std::string& bytes : {std::string(), EncodeBfStore({}), negative}) {
+TEST(FfmStore, EmptyFilesAndCountsOfZeroAreBuiltWithoutQuestionOrAnnouncement) {
+  for (const std::string& bytes : {std::string(), EncodeBfStore({})}) {
     SCOPED_TRACE(bytes.size());
     Fixture f(31);
     WriteFileBytes(f.dir.file(f.Name()), bytes);
@@ -377,6 +389,144 @@ TEST(FfmStore, EmptyFilesAndCountsBelowOneAreBuiltWithoutQuestionOrAnnouncement)
     EXPECT_EQ(f.File().size(), 4 + 2 * kBfRecordSize);
     EXPECT_EQ(f.ctx.state.FfmPicks[0][0].size(), 32u);
   }
+}
+
+// Stores that cannot be decoded or contradict the history are damaged: never
+// extended, rebuilt byte for byte as from scratch, and the log says so. A store
+// with a missing window or ahead of the history is kept.
+TEST(FfmStore, DamagedStoresAreRebuiltAndValidOnesKept) {
+  constexpr int kRows = 40;  // MinRows + 10
+  Fixture scratch(kRows);
+  scratch.ctx.inputs.batchMode = true;
+  BfStore built;
+  BfRanking ranking;
+  ASSERT_EQ(scratch.Load(built, ranking), 11);
+  const std::string image = scratch.File();
+
+  const auto modified = [&](auto change) {
+    BfStore store = built;
+    change(store);
+    return EncodeBfStore(store);
+  };
+  std::string random(image.size(), '\0');
+  std::mt19937 rng(5);
+  for (char& c : random) c = static_cast<char>(rng());
+  std::string countHigh = image;
+  countHigh[0] ^= 0x10;  // 11 -> 27
+  std::string countLowered = image;
+  countLowered[0] = 6;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case damaged[] = {
+      {"cut by one byte", image.substr(0, image.size() - 1)},
+      {"random bytes", random},
+      {"flipped bit in the count", countHigh},
+      {"count lowered by 5", countLowered},
+      {"other game", modified([](BfStore& st) { for (bftest& r : st) r.game = 1; })},
+      {"last draw number 100", modified([](BfStore& st) { st.back().lastDrawNo = 100; })},
+  };
+  for (const Case& c : damaged) {
+    SCOPED_TRACE(c.what);
+    Fixture f(kRows);
+    f.ctx.inputs.batchMode = true;
+    WriteFileBytes(f.dir.file(f.Name()), c.bytes);
+    LogSink sink;
+    SinkScope scope(&sink);
+    EXPECT_EQ(f.Load(), 11);
+    EXPECT_EQ(f.File(), image);
+    EXPECT_EQ(sink.Count("バック＆フォワードテストファイル(bf5n.dat)が壊れています: "), 1);
+  }
+  {
+    // Zero length is an empty store: built without a word.
+    Fixture f(kRows);
+    f.ctx.inputs.batchMode = true;
+    WriteFileBytes(f.dir.file(f.Name()), "");
+    LogSink sink;
+    SinkScope scope(&sink);
+    EXPECT_EQ(f.Load(), 11);
+    EXPECT_EQ(f.File(), image);
+    EXPECT_EQ(sink.Count("壊れています"), 0);
+  }
+  const Case kept[] = {
+      {"missing window", modified([](BfStore& st) { st.erase(st.begin() + 4); })},
+      {"ahead of the history", image},
+  };
+  for (const Case& c : kept) {
+    SCOPED_TRACE(c.what);
+    Fixture f(std::string(c.what) == "ahead of the history" ? kRows - 3 : kRows);
+    f.ctx.inputs.batchMode = true;
+    WriteFileBytes(f.dir.file(f.Name()), c.bytes);
+    EXPECT_EQ(f.Load(), 0);
+    EXPECT_EQ(f.File(), c.bytes);
+  }
+}
+
+// The record-level and history faults the store check finds, each named with
+// the record it is in; the valid store passes for both almanac choices.
+TEST(StoreCheck, FindsRecordAndHistoryFaults) {
+  constexpr int kRows = 40;
+  Fixture f(kRows);
+  f.ctx.inputs.batchMode = true;
+  BfStore built;
+  BfRanking ranking;
+  ASSERT_EQ(f.Load(built, ranking), 11);
+  const DrawTable& history = f.ctx.state.DrawHistory[0];
+  std::string reason;
+  for (bool calendar : {false, true}) {
+    EXPECT_TRUE(CheckStoreBytes(EncodeBfStore(built), 0, calendar, history, reason)) << ToUtf8(reason);
+  }
+  EXPECT_FALSE(CheckStoreBytes(EncodeBfStore(built), 1, false, history, reason));  // other game
+  EXPECT_TRUE(CheckStoreBytes("", 0, false, history, reason));
+  EXPECT_TRUE(CheckStoreBytes(EncodeBfStore({}), 0, false, history, reason));
+
+  // The history without the draw the fourth record ends at.
+  DrawTable gap = history;
+  gap.erase(std::find_if(gap.begin(), gap.end(),
+                         [&](const lottbl& d) { return d.drawNo == built[3].lastDrawNo; }));
+  struct Case {
+    const char* what;
+    std::function<void(BfStore&)> change;
+    const DrawTable* history;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"factor id beyond the columns", [](BfStore& st) {
+         st[1].coefCount[0] = 1;
+         st[1].factorId[0][0] = 216;
+       }, &history, "第2件: 数字1の要因番号(216)が要因の数(216)を超えています"},
+      {"draw number not in the history", [](BfStore&) {}, &gap,
+       "第4件: 最終回号(第133回)が過去データにない回です"},
+      {"last record with forward results", [](BfStore& st) { st.back().forwardBalance = -200; },
+       &history, "第11件: 最後の件にフォワードテストの結果があります"},
+      {"more hits than draws", [](BfStore& st) { st[9].forwardHits = {0, 0, 0, 1, 1}; }, &history,
+       "第10件: フォワードテストの結果がその後の1回では有り得ません"},
+      {"negative hits", [](BfStore& st) { st[0].forwardHits[4] = -1; }, &history,
+       "第1件: フォワードテストの結果がその後の10回では有り得ません"},
+      {"balance below the stakes", [](BfStore& st) { st[8].forwardBalance = -401; }, &history,
+       "第9件: フォワードテストの結果がその後の2回では有り得ません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BfStore store = built;
+    c.change(store);
+    EXPECT_FALSE(CheckStoreBytes(EncodeBfStore(store), 0, false, *c.history, reason));
+    EXPECT_EQ(ToUtf8(reason), c.reason);
+  }
+  // A coefficient count above 20 (the decoder would clamp it).
+  std::string image = EncodeBfStore(built);
+  image[4 + 2 * kBfRecordSize + 8] = 21;
+  EXPECT_FALSE(CheckStoreBytes(image, 0, false, history, reason));
+  EXPECT_EQ(ToUtf8(reason), "第3件: 数字1の係数の数(21)が20を超えています");
+  // The almanac columns are there with the calendar choice.
+  BfStore almanac = built;
+  almanac[1].coefCount[0] = 1;
+  almanac[1].factorId[0][0] = 218;
+  EXPECT_TRUE(CheckStoreBytes(EncodeBfStore(almanac), 0, true, history, reason)) << ToUtf8(reason);
+  // A store ahead of the history: the draws past it count by draw number.
+  const DrawTable shorter(history.begin(), history.end() - 5);
+  EXPECT_TRUE(CheckStoreBytes(EncodeBfStore(built), 0, false, shorter, reason)) << ToUtf8(reason);
 }
 
 TEST(FfmStore, EncipheringModesRewriteAnUpToDateStoreInTheOtherForm) {

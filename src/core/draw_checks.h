@@ -20,6 +20,15 @@ namespace orvex {
 // number must be above and the date after the previous one's.
 bool IsValidDraw(const lottbl& draw, int game, const lottbl* previous);
 
+// The same test, naming the first fault: `field` := the `DrawFields`
+// position of the value at fault, -1 when no field of the game shows it (a
+// date that is no date, or whose `ymd` disagrees, names the field most likely
+// typed wrong; a date not after the previous one names the year), `reason` :=
+// a short Japanese text (CP932). On a valid draw `field` is -1 and `reason`
+// is left as it was.
+bool IsValidDraw(const lottbl& draw, int game, const lottbl* previous, int& field,
+                 std::string& reason);
+
 // True when the draw holds a real date after today's date of the program's
 // clock (`CurrentClock()`, local). Such a draw cannot have been drawn yet.
 bool IsFutureDraw(const lottbl& draw);
@@ -38,6 +47,8 @@ enum class DrawFault {
 struct DrawTableFault {
   DrawFault fault = DrawFault::None;
   std::size_t index = 0;  // the faulty draw's position in the table
+  int field = -1;         // the DrawFields position of the value at fault;
+                          // -1 when no field of the game shows it
   std::string reason;     // a short Japanese text (CP932) naming the fault
 };
 

@@ -87,7 +87,8 @@ TEST(DrawChecks, FutureDraws) {
   EXPECT_FALSE(IsFutureDraw(empty));
 }
 
-// The first faulty draw of a table is found and named.
+// The first faulty draw of a table is found and named, with the grid column
+// (DrawFields position) that shows the value at fault.
 TEST(DrawChecks, TableFaults) {
   FixedClock clock({2024, 3, 1, 12, 0, 0, 0});
   ScopedClock scoped(clock);
@@ -97,25 +98,34 @@ TEST(DrawChecks, TableFaults) {
     std::function<void(DrawTable&)> spoil;
     DrawFault fault;
     std::size_t index;
+    int field;
   };
   for (const Case& c : std::vector<Case>{
-           {"sound", 0, [](DrawTable&) {}, DrawFault::None, 0},
-           {"other game", 0, [](DrawTable& t) { t[3].game = 1; }, DrawFault::WrongGame, 3},
-           {"sixth number in MiniLoto", 0, [](DrawTable& t) { t[2].numbers[5] = 9; }, DrawFault::NotOfGame, 2},
-           {"class 5 in MiniLoto", 0, [](DrawTable& t) { t[1].winners[4] = 3; }, DrawFault::NotOfGame, 1},
-           {"MiniLoto 32", 0, [](DrawTable& t) { t[4].numbers[0] = 32; }, DrawFault::Invalid, 4},
-           {"empty added draw", 0, [](DrawTable& t) { t.push_back(lottbl{}); }, DrawFault::Invalid, 5},
-           {"repeated draw number", 1, [](DrawTable& t) { t[3].drawNo = t[2].drawNo; }, DrawFault::Invalid, 3},
-           {"weekday", 1, [](DrawTable& t) { t[2].weekday = t[2].weekday % 7 + 1; }, DrawFault::Weekday, 2},
+           {"sound", 0, [](DrawTable&) {}, DrawFault::None, 0, -1},
+           {"other game", 0, [](DrawTable& t) { t[3].game = 1; }, DrawFault::WrongGame, 3, 0},
+           {"sixth number in MiniLoto", 0, [](DrawTable& t) { t[2].numbers[5] = 9; }, DrawFault::NotOfGame, 2, -1},
+           {"class 5 in MiniLoto", 0, [](DrawTable& t) { t[1].winners[4] = 3; }, DrawFault::NotOfGame, 1, -1},
+           {"MiniLoto 32", 0, [](DrawTable& t) { t[4].numbers[0] = 32; }, DrawFault::Invalid, 4, 6},
+           {"empty added draw", 0, [](DrawTable& t) { t.push_back(lottbl{}); }, DrawFault::Invalid, 5, 6},
+           {"repeated draw number", 1, [](DrawTable& t) { t[3].drawNo = t[2].drawNo; }, DrawFault::Invalid, 3, 1},
+           {"bonus among numbers", 1, [](DrawTable& t) { t[1].bonus = t[1].numbers[2]; }, DrawFault::Invalid, 1, 12},
+           {"a class 2 prize without winners", 1, [](DrawTable& t) { t[1].winners[1] = 0; }, DrawFault::Invalid, 1, 14},
+           {"winners of class 3 without a prize", 1, [](DrawTable& t) { t[1].prizes[2] = 0; }, DrawFault::Invalid, 1, 20},
+           {"negative carry-over", 1, [](DrawTable& t) { t[4].carryOver = -1; }, DrawFault::Invalid, 4, 23},
+           {"month typed with one digit", 1, [](DrawTable& t) { t[2].ymd = 2024111; }, DrawFault::Invalid, 2, 3},
+           {"day typed with one digit", 0, [](DrawTable& t) { t[0].ymd = 2024014; }, DrawFault::Invalid, 0, 4},
+           {"no such day", 0, [](DrawTable& t) { t[1].day = 32; }, DrawFault::Invalid, 1, 4},
+           {"weekday", 1, [](DrawTable& t) { t[2].weekday = t[2].weekday % 7 + 1; }, DrawFault::Weekday, 2, 5},
            {"future", 1, [](DrawTable& t) {
-              t.push_back(testing::MakeDraw(1, 606, 2024, 3, 4)); }, DrawFault::Future, 5},
+              t.push_back(testing::MakeDraw(1, 606, 2024, 3, 4)); }, DrawFault::Future, 5, 2},
            {"too wide", 1, [](DrawTable& t) {
-              lottbl d = testing::MakeDraw(1, 70000, 2024, 2, 1); t.push_back(d); }, DrawFault::NotPacked, 5}}) {
+              lottbl d = testing::MakeDraw(1, 70000, 2024, 2, 1); t.push_back(d); }, DrawFault::NotPacked, 5, 1}}) {
     DrawTable table = testing::MakeDraws(c.game, 601, 2024, 1, 4, 5);
     c.spoil(table);
     DrawTableFault fault;
     EXPECT_EQ(CheckDrawTable(table, c.game, &fault), c.fault == DrawFault::None) << c.name;
     EXPECT_EQ(fault.fault, c.fault) << c.name;
+    EXPECT_EQ(fault.field, c.field) << c.name;
     if (c.fault != DrawFault::None) {
       EXPECT_EQ(fault.index, c.index) << c.name;
       EXPECT_NE(fault.reason.find(cp932::Format(CP932("第%d回").c_str(), table[c.index].drawNo)),

@@ -1,0 +1,173 @@
+#include "core/draw_table_keeper.h"
+
+#include "core/atomic_file.h"
+#include "core/cp932.h"
+#include "core/draw_checks.h"
+
+namespace orvex {
+
+namespace {
+
+bool IsGame(int game) { return game == kMiniLoto || game == kLoto6; }
+
+bool HalfWidthDigits(const std::string& text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::string HeadOf(int game, int position) {
+  const std::vector<std::string>& heads = DrawColumnHeads(game);
+  if (position < 0 || static_cast<std::size_t>(position) >= heads.size()) return std::string();
+  return heads[position];
+}
+
+}  // namespace
+
+int FirstEditableRow(int game) { return game == kMiniLoto ? 706 : 740; }
+
+std::string SavedFileName(int game, int positionOffset) {
+  return (positionOffset != 0 ? std::string("OL") : std::string("L")) + GameText(game) + ".DAT";
+}
+
+std::string SavedMessage(int game, int positionOffset) {
+  return SavedFileName(game, positionOffset) + CP932("へ保存しました");
+}
+
+DrawTableKeeper::DrawTableKeeper(int positionOffset) : offset_(positionOffset) {}
+
+DrawFileState DrawTableKeeper::Read(int game, DrawTable& table) {
+  if (!IsGame(game)) return DrawFileState::Missing;
+  Known& k = known_[game];
+  k = Known{};
+  k.seen = true;
+  // The table comes from the very bytes remembered, so nothing written
+  // between a read of the file and a second one can slip through.
+  if (!ReadWholeFile(DrawFileName(offset_, DrawFileBaseName(game)), k.bytes)) {
+    k.bytes.clear();
+    return DrawFileState::Missing;
+  }
+  k.present = true;
+  DrawTable read;
+  const DrawFileState state = DecodeDrawFile(k.bytes, game, offset_, read);
+  table = std::move(read);
+  return state;
+}
+
+bool DrawTableKeeper::Unchanged(int game) const {
+  if (!IsGame(game)) return false;
+  const Known& k = known_[game];
+  if (!k.seen) return false;
+  std::string now;
+  const bool present = ReadWholeFile(DrawFileName(offset_, DrawFileBaseName(game)), now);
+  return present == k.present && (!present || now == k.bytes);
+}
+
+SaveReport DrawTableKeeper::Save(int game, const DrawTable& table,
+                                 const std::vector<DrawFields>* gridRows) {
+  // The draw files' lock (held by every writer of the draw files) belongs
+  // around this call, from the checks to the rename: once it exists, take it
+  // here and report a held lock like a changed file.
+  return CheckAndWrite(game, table, gridRows);
+}
+
+SaveReport DrawTableKeeper::CheckAndWrite(int game, const DrawTable& table,
+                                          const std::vector<DrawFields>* gridRows) {
+  SaveReport r;
+  r.game = game;
+  r.fileName = SavedFileName(game, offset_);
+  // `position`: the DrawFields position at fault (grid column - 1), -1 for none.
+  auto refuse = [&](SaveOutcome outcome, std::size_t index, int position) {
+    r.outcome = outcome;
+    r.row = static_cast<int>(index) + 1;
+    r.drawNo = index < table.size() ? table[index].drawNo : 0;
+    r.columnHead = HeadOf(game, position);
+    r.aboveEditable = r.row < FirstEditableRow(game);
+    return r;
+  };
+
+  if (!IsGame(game)) {
+    r.outcome = SaveOutcome::WriteFailed;
+    return r;
+  }
+  if (gridRows) {
+    for (std::size_t i = 0; i < gridRows->size(); ++i) {
+      const DrawFields& cells = (*gridRows)[i];
+      for (std::size_t j = 0; j < cells.size(); ++j) {
+        if (!HalfWidthDigits(cp932::Trim(cells[j]))) {
+          refuse(SaveOutcome::RefusedCell, i, static_cast<int>(j));
+          r.reason = CP932("数字を半角文字で入力して下さい。");
+          return r;
+        }
+      }
+    }
+  }
+  DrawTableFault fault;
+  if (!CheckDrawTable(table, game, &fault)) {
+    refuse(SaveOutcome::RefusedDraw, fault.index, fault.field);
+    r.reason = fault.reason;
+    return r;
+  }
+  if (!Unchanged(game)) {
+    r.outcome = SaveOutcome::FileChanged;
+    return r;
+  }
+  if (!WriteDrawTable(table, offset_, DrawFileBaseName(game))) {
+    r.outcome = SaveOutcome::WriteFailed;
+    return r;
+  }
+  Known& k = known_[game];
+  k.seen = true;
+  k.present = true;
+  k.bytes = EncodeDrawFile(table, offset_);
+  r.outcome = SaveOutcome::Saved;
+  return r;
+}
+
+MessageRequest SaveReportRequest(const SaveReport& r) {
+  MessageRequest q;
+  q.icon = MsgIcon::Error;
+  q.buttons = MsgButtons::Ok;
+  q.nonInteractive = MsgAnswer::Ok;
+  switch (r.outcome) {
+    case SaveOutcome::Saved:
+      q.icon = MsgIcon::Information;
+      q.text = r.fileName + CP932("へ保存しました");
+      break;
+    case SaveOutcome::RefusedCell:
+    case SaveOutcome::RefusedDraw: {
+      q.text = r.fileName + CP932("へ保存しませんでした。") + "\n" +
+               cp932::Format(CP932("%d行目").c_str(), r.row);
+      if (!r.columnHead.empty()) q.text += " [" + r.columnHead + "]";
+      q.text += "\n";
+      if (r.outcome == SaveOutcome::RefusedCell) {
+        q.text += cp932::Format(CP932("第%d回: ").c_str(), r.drawNo);
+      }
+      q.text += r.reason;
+      if (r.aboveEditable) {
+        q.text += "\n\n" + CP932("この行は画面では修正できません。") + r.fileName +
+                  CP932("を正しいデータファイルに置き換えて下さい。");
+      }
+      break;
+    }
+    case SaveOutcome::FileChanged:
+      q.icon = MsgIcon::Warning;
+      q.buttons = MsgButtons::YesNo;
+      q.nonInteractive = MsgAnswer::No;
+      q.text = r.fileName + CP932("は、読み込んだ後に書き換えられています") +
+               CP932("（データ収集や別に起動した本ソフトなど）。") + "\n" +
+               CP932("このまま保存すると、その変更が失われるため保存しませんでした。") + "\n\n" +
+               CP932("ファイルを読み込み直しますか？") + "\n" +
+               CP932("「はい」: 読み込み直します（画面上の修正は破棄されます）。") + "\n" +
+               CP932("「いいえ」: 画面上の修正をそのまま残します。");
+      break;
+    case SaveOutcome::WriteFailed:
+      q.text = r.fileName + CP932("へ保存できませんでした（書き込みに失敗しました）。") + "\n" +
+               CP932("元のファイルはそのまま残っています。");
+      break;
+  }
+  return q;
+}
+
+}  // namespace orvex

@@ -1,0 +1,99 @@
+// The checked save of the draw tables that the main window shows and edits.
+//
+// The keeper remembers, per game, the bytes of the draw file as the window
+// last read or wrote them. A save writes nothing unless
+//   - every grid cell of the shown game holds half-width digits only,
+//   - the whole table passes CheckDrawTable (game, valid against the previous
+//     draw, weekday, not after today, fits the file's fields), and
+//   - the file on disk is still what was last read or written: a batch run
+//     from cron, a collection or a second instance may have added draws since,
+//     and writing the older table would lose them.
+// The write itself is WriteDrawTable's atomic replacement, and its result is
+// checked. The keeper shows nothing: the caller turns the report into
+// messages (SaveReportRequest) and the success pop-up (SavedMessage).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/draw_file.h"
+#include "core/lottery.h"
+#include "core/messages.h"
+
+namespace orvex {
+
+// The first grid row (row 0 holds the heads, row r draw r - 1) that the main
+// window lets the user edit: 706 for MiniLoto, 740 for Loto6. The rows above
+// it hold the older draws, which only a replaced draw file can mend.
+int FirstEditableRow(int game);
+
+enum class SaveOutcome {
+  Saved,
+  RefusedCell,  // a grid cell holds more than half-width digits
+  RefusedDraw,  // a draw fails the table check
+  FileChanged,  // the draw file is not what the window last read or wrote
+  WriteFailed,  // the draw file could not be replaced; the old one is whole
+};
+
+struct SaveReport {
+  SaveOutcome outcome = SaveOutcome::Saved;
+  int game = 0;
+  std::string fileName;    // "OL5.DAT" / "OL6.DAT" as the messages show it
+  // For a refusal: the grid row (draw position + 1), the draw number, the
+  // head of the grid column at fault (empty when no column shows the value)
+  // and the reason (CP932). For a draw the reason begins with "第N回: ".
+  int row = 0;
+  int drawNo = 0;
+  std::string columnHead;
+  std::string reason;
+  bool aboveEditable = false;  // the row lies above FirstEditableRow
+};
+
+class DrawTableKeeper {
+ public:
+  explicit DrawTableKeeper(int positionOffset = kDrawFilePositionOffset);
+
+  // Reads the game's draw file into `table` as ReadDrawTable does (a missing
+  // file leaves the table as it was) and remembers what was read.
+  DrawFileState Read(int game, DrawTable& table);
+
+  // True when the game's draw file is still what Read or Save last saw (a
+  // missing file counts when it was missing then too). False before the
+  // first Read of the game.
+  bool Unchanged(int game) const;
+
+  // The checked save of `table` as the game's draw file. `gridRows`, when
+  // given, are the grid's cells of the shown game (row i = grid row i + 1,
+  // cell j = grid column j + 1), each tested after trimming. Checks in the
+  // order cells, table, file on disk; nothing is written on any refusal.
+  SaveReport Save(int game, const DrawTable& table,
+                  const std::vector<DrawFields>* gridRows = nullptr);
+
+  int PositionOffset() const { return offset_; }
+
+ private:
+  struct Known {
+    bool seen = false;     // Read or Save has run for the game
+    bool present = false;  // the file existed then
+    std::string bytes;     // its content then
+  };
+  SaveReport CheckAndWrite(int game, const DrawTable& table,
+                           const std::vector<DrawFields>* gridRows);
+
+  int offset_;
+  Known known_[kGameCount];
+};
+
+// The file name as the save messages show it: "OL5.DAT", or "L5.DAT" with
+// the position offset 0.
+std::string SavedFileName(int game, int positionOffset);
+// The success text: "OL5.DATへ保存しました".
+std::string SavedMessage(int game, int positionOffset);
+
+// The message box of a save that wrote nothing (any outcome but Saved): the
+// refusals and the failed write are errors with an OK button; the changed file
+// asks whether to read the file again (Yes reads it and drops the edits; the
+// non-interactive answer is No, which keeps them).
+MessageRequest SaveReportRequest(const SaveReport& report);
+
+}  // namespace orvex

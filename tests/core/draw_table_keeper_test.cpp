@@ -1,0 +1,204 @@
+#include "core/draw_table_keeper.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/draw_file.h"
+#include "draw_samples.h"
+#include "test_support.h"
+
+namespace orvex {
+namespace {
+
+// A program folder holding copies of the shipped draw files, entered for the
+// test, with the clock on the evening of the draw after the last MiniLoto one
+// (1331 on 2025-04-22): draw 1332 on Tuesday 2025-04-29.
+class DrawTableKeeperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"OL5.dat", "OL6.dat"}) {
+      std::filesystem::copy_file(std::string(ORVEX_SOURCE_DIR) + "/data/" + name, dir_.file(name));
+    }
+    ASSERT_EQ(keeper_.Read(kMiniLoto, table_), DrawFileState::Whole);
+    ASSERT_EQ(table_.back().drawNo, 1331);
+    TableToStringRows(table_, rows_);
+    original_ = testing::ReadFileBytes("OL5.dat");
+  }
+
+  // The grid's rows with the next draw typed in after the last one.
+  std::vector<DrawFields> RowsWithNextDraw() const {
+    std::vector<DrawFields> rows = rows_;
+    rows.push_back(DrawToFields(testing::MakeDraw(kMiniLoto, 1332, 2025, 4, 29)));
+    return rows;
+  }
+
+  static DrawTable TableOf(const std::vector<DrawFields>& rows) {
+    DrawTable t;
+    StringRowsToTable(rows, t);
+    return t;
+  }
+
+  std::set<std::string> FolderContent() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
+  }
+
+  testing::TempDir dir_{true};
+  FixedClock clock_{{2025, 4, 29, 21, 0, 0, 0}};
+  ScopedClock scoped_{clock_};
+  DrawTableKeeper keeper_;
+  DrawTable table_;
+  std::vector<DrawFields> rows_;
+  std::string original_;
+};
+
+TEST_F(DrawTableKeeperTest, EditedNewestDrawRoundTripsAndTheNextSaveNeedsNoRead) {
+  std::vector<DrawFields> rows = RowsWithNextDraw();
+  const DrawTable edited = TableOf(rows);
+  SaveReport r = keeper_.Save(kMiniLoto, edited, &rows);
+  ASSERT_EQ(r.outcome, SaveOutcome::Saved) << cp932::ToUtf8(r.reason);
+  EXPECT_EQ(SavedMessage(kMiniLoto, kDrawFilePositionOffset), CP932("OL5.DATへ保存しました"));
+  EXPECT_EQ(SavedMessage(kLoto6, 0), CP932("L6.DATへ保存しました"));
+
+  DrawTable back;
+  ASSERT_EQ(ReadDrawTable(back, kMiniLoto, kDrawFilePositionOffset, "L5"), DrawFileState::Whole);
+  EXPECT_EQ(back, edited);
+  // The keeper knows what it wrote: a second edit saves without a new read.
+  rows.back()[15] = "1234";  // class 4 winners
+  EXPECT_EQ(keeper_.Save(kMiniLoto, TableOf(rows), &rows).outcome, SaveOutcome::Saved);
+  EXPECT_EQ(FolderContent(), (std::set<std::string>{"OL5.dat", "OL6.dat"}));
+}
+
+// Every refusal leaves the file byte-identical and names the grid row and the
+// column at fault. The edits are made to the grid's texts, as the window's
+// user makes them; the table is what the window parses from them.
+TEST_F(DrawTableKeeperTest, RefusedSavesWriteNothingAndNameTheRow) {
+  const int last = 1332;  // the grid row of the typed-in draw
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<DrawFields>&)> edit;
+    SaveOutcome outcome;
+    int row;
+    std::string head;  // empty: no column named
+    bool aboveEditable = false;
+  };
+  const std::vector<std::string>& heads = DrawColumnHeads(kMiniLoto);
+  const std::vector<Case> cases = {
+      {"an added empty draw", [](auto& r) { r.push_back(DrawFields(20)); },
+       SaveOutcome::RefusedDraw, last + 1, heads[0]},
+      {"a repeated draw number", [](auto& r) { r.back()[1] = "01331"; },
+       SaveOutcome::RefusedDraw, last, heads[1]},
+      {"a falling date", [](auto& r) { r.back()[4] = "15"; r.back()[5] = "3"; },
+       SaveOutcome::RefusedDraw, last, heads[2]},
+      {"a bonus equal to a main number", [](auto& r) { r.back()[11] = r.back()[8]; },
+       SaveOutcome::RefusedDraw, last, heads[11]},
+      {"a month of one digit", [](auto& r) { r.back()[3] = "4"; },
+       SaveOutcome::RefusedDraw, last, heads[3]},
+      {"a wrong weekday", [](auto& r) { r.back()[5] = "4"; },
+       SaveOutcome::RefusedDraw, last, heads[5]},
+      {"tomorrow's date", [](auto& r) { r.back()[4] = "30"; r.back()[5] = "4"; },
+       SaveOutcome::RefusedDraw, last, heads[2]},
+      {"a cell holding a full-width 3", [](auto& r) { r.back()[7] = CP932("３"); },
+       SaveOutcome::RefusedCell, last, heads[7]},
+      {"32 in MiniLoto", [](auto& r) { r.back()[9] = "32"; },
+       SaveOutcome::RefusedDraw, last, heads[9]},
+      {"a minus sign in an old row", [](auto& r) { r[99][12] = "-1"; },
+       SaveOutcome::RefusedCell, 100, heads[12], true},
+      {"an old draw spoiled", [](auto& r) { r[9][10] = r[9][6]; },
+       SaveOutcome::RefusedDraw, 10, heads[10], true},
+  };
+  for (const Case& c : cases) {
+    std::vector<DrawFields> rows = RowsWithNextDraw();
+    c.edit(rows);
+    const SaveReport r = keeper_.Save(kMiniLoto, TableOf(rows), &rows);
+    EXPECT_EQ(r.outcome, c.outcome) << c.name;
+    EXPECT_EQ(r.row, c.row) << c.name;
+    EXPECT_EQ(cp932::ToUtf8(r.columnHead), cp932::ToUtf8(c.head)) << c.name;
+    EXPECT_EQ(r.aboveEditable, c.aboveEditable) << c.name;
+    const MessageRequest q = SaveReportRequest(r);
+    const std::string text = cp932::ToUtf8(q.text);
+    EXPECT_NE(text.find(std::to_string(c.row) + "行目 [" + cp932::ToUtf8(c.head) + "]"),
+              std::string::npos) << c.name << ": " << text;
+    EXPECT_NE(text.find("OL5.DATへ保存しませんでした"), std::string::npos) << c.name;
+    EXPECT_EQ(text.find("置き換えて") != std::string::npos, c.aboveEditable) << c.name;
+    EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), original_) << c.name;
+  }
+  EXPECT_EQ(FolderContent(), (std::set<std::string>{"OL5.dat", "OL6.dat"}));
+}
+
+// A draw file rewritten since the keeper read it (a collection, a batch run,
+// another instance) is not overwritten; reading it again makes saving possible.
+TEST_F(DrawTableKeeperTest, AFileChangedSinceTheReadIsNotOverwritten) {
+  std::vector<DrawFields> rows = RowsWithNextDraw();
+  DrawTable other = table_;
+  other.push_back(testing::MakeDraw(kMiniLoto, 1332, 2025, 4, 29));
+  other.back().winners[3] = 777;
+  ASSERT_TRUE(WriteDrawTable(other, kDrawFilePositionOffset, "L5"));
+  const std::string theirs = testing::ReadFileBytes("OL5.dat");
+
+  EXPECT_FALSE(keeper_.Unchanged(kMiniLoto));
+  const SaveReport r = keeper_.Save(kMiniLoto, TableOf(rows), &rows);
+  EXPECT_EQ(r.outcome, SaveOutcome::FileChanged);
+  const MessageRequest q = SaveReportRequest(r);
+  EXPECT_EQ(q.buttons, MsgButtons::YesNo);
+  EXPECT_EQ(q.nonInteractive, MsgAnswer::No);
+  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), theirs);
+
+  DrawTable reread;
+  ASSERT_EQ(keeper_.Read(kMiniLoto, reread), DrawFileState::Whole);
+  EXPECT_EQ(reread, other);
+  reread.back().winners[3] = 778;
+  EXPECT_EQ(keeper_.Save(kMiniLoto, reread).outcome, SaveOutcome::Saved);
+
+  // A game never read is never written, and a file removed since the read
+  // counts as changed.
+  DrawTableKeeper fresh;
+  DrawTable six;
+  EXPECT_EQ(fresh.Save(kLoto6, six).outcome, SaveOutcome::FileChanged);
+  std::filesystem::remove("OL5.dat");
+  EXPECT_EQ(keeper_.Save(kMiniLoto, reread).outcome, SaveOutcome::FileChanged);
+  EXPECT_FALSE(std::filesystem::exists("OL5.dat"));
+}
+
+// A write that fails (here: the file size limit, with SIGXFSZ ignored so the
+// write reports the failure instead of killing the process) is reported, and
+// the old file stays whole with no temporary file left. Run in a child, since
+// CI runs as root and permissions cannot make the write fail.
+TEST_F(DrawTableKeeperTest, AFailedWriteLeavesTheOldFileWhole) {
+  std::vector<DrawFields> rows = RowsWithNextDraw();
+  const DrawTable edited = TableOf(rows);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const SaveReport r = keeper_.Save(kMiniLoto, edited, &rows);
+    const MessageRequest q = SaveReportRequest(r);
+    const bool named = cp932::ToUtf8(q.text).find("OL5.DATへ保存できませんでした") == 0;
+    _exit(r.outcome == SaveOutcome::WriteFailed && named ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), original_);
+  EXPECT_EQ(FolderContent(), (std::set<std::string>{"OL5.dat", "OL6.dat"}));
+  // The keeper in this process still saves.
+  EXPECT_EQ(keeper_.Save(kMiniLoto, edited, &rows).outcome, SaveOutcome::Saved);
+}
+
+}  // namespace
+}  // namespace orvex

@@ -34,6 +34,7 @@
 #include <string>
 
 #include "core/cp932.h"
+#include "core/draw_checks.h"
 #include "core/draw_file.h"
 #include "core/lottery.h"
 #include "engine/analysis_host.h"
@@ -114,13 +115,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Both draw files are read and checked, as the program does at start: a
+  // failing file is named with its first fault and nothing is analysed.
   QuietAnalysisHost host;
   for (int g = 0; g < kGameCount; ++g) {
-    const DrawFileState st =
-        ReadDrawTable(host.tables[g], g, kDrawFilePositionOffset, DrawFileBaseName(g));
-    if (st == DrawFileState::Missing) {
-      std::fprintf(stderr, "orvex_analyze: %s is missing\n",
-                   DrawFileName(kDrawFilePositionOffset, DrawFileBaseName(g)).c_str());
+    const std::string fileName = DrawFileName(kDrawFilePositionOffset, DrawFileBaseName(g));
+    DrawTableFault fault;
+    const DrawFileCheck check =
+        ReadCheckedDrawTable(host.tables[g], g, kDrawFilePositionOffset, DrawFileBaseName(g), fault);
+    if (check == DrawFileCheck::Missing) {
+      std::fprintf(stderr, "orvex_analyze: %s is missing\n", fileName.c_str());
+      return 1;
+    }
+    if (check == DrawFileCheck::Failed) {
+      std::fprintf(stderr, "orvex_analyze: %s\n", OneLine(U(DrawFileFaultText(fileName, fault))).c_str());
       return 1;
     }
   }
@@ -162,7 +170,8 @@ int main(int argc, char** argv) {
     const int result = LoadUpdateBfFile(ctx, store, name, ranking);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: result %d (%s), %zu records, usable draws %zu, %.0f ms\n", name.c_str(), result,
+    std::FILE* out = result < 0 ? stderr : stdout;
+    std::fprintf(out, "%s: result %d (%s), %zu records, usable draws %zu, %.0f ms\n", name.c_str(), result,
                 result == kBfWriteFailed ? "write failed"
                 : result == kBfReadFailed ? "read failed"
                 : result == kBfCancelled  ? "cancelled"

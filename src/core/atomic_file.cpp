@@ -60,17 +60,58 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+bool CanReplaceFile(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+  return ::access(FolderPart(path).c_str(), W_OK | X_OK) == 0;
+}
+
+StoredFileRead ReadStoredFile(const std::string& path, std::string& bytes, std::uint64_t maxSize) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    return errno == ENOENT || errno == ENOTDIR ? StoredFileRead::Missing : StoredFileRead::Failed;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return StoredFileRead::Failed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return StoredFileRead::NotRegular;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > maxSize) {
+    ::close(fd);
+    return StoredFileRead::TooLarge;
+  }
   std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (ok) bytes.swap(out);
-  return ok;
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+    // A file that grows while it is read is held to the same limit.
+    if (out.size() > maxSize) {
+      ::close(fd);
+      return StoredFileRead::TooLarge;
+    }
+  }
+  ::close(fd);
+  if (!ok) return StoredFileRead::Failed;
+  bytes.swap(out);
+  return StoredFileRead::Ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  return ReadStoredFile(path, bytes) == StoredFileRead::Ok;
 }
 
 bool WriteAllToFd(int fd, std::string_view bytes) { return WriteAll(fd, bytes); }

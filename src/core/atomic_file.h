@@ -7,6 +7,7 @@
 // temporary file behind, and is reported to the caller.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,29 @@ namespace orvex {
 // fails, or the rename fails. An existing file's permission bits are kept.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Reads a whole file. Returns false when it cannot be opened or read.
+// True when WriteFileAtomically could replace `path` as far as can be told
+// before writing: the name is free or a regular file, and its folder is
+// writable. A folder or FIFO of that name, or a read-only folder, gives false.
+bool CanReplaceFile(const std::string& path);
+
+// What ReadStoredFile found.
+enum class StoredFileRead {
+  Ok,          // bytes hold the whole file
+  Missing,     // no such file
+  NotRegular,  // a folder, a FIFO, a device, a socket: never opened for reading
+  TooLarge,    // larger than the caller's limit: nothing was read
+  Failed,      // it could not be opened or read
+};
+
+// Reads a whole regular file of at most `maxSize` bytes. Anything else is
+// refused before a byte is read: the file is opened without waiting (a FIFO
+// never blocks the caller) and its kind and size are checked first. On
+// anything but Ok `bytes` is left as it was.
+StoredFileRead ReadStoredFile(const std::string& path, std::string& bytes,
+                              std::uint64_t maxSize = UINT64_MAX);
+
+// Reads a whole regular file (ReadStoredFile without a size limit). Returns
+// false when it is missing, not a regular file, or cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Writes all the bytes to an open file descriptor, resuming after short or

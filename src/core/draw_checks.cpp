@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/atomic_file.h"
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/dates.h"
@@ -183,34 +184,79 @@ bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault, boo
   return true;
 }
 
+bool CheckDrawFileImage(std::string_view bytes, int game, int positionOffset, DrawTable& table,
+                        DrawTableFault* fault, bool checkFuture) {
+  if (fault) *fault = DrawTableFault{};
+  DecodeDrawFile(bytes, game, positionOffset, table);
+  const std::int32_t count = bytes.size() < 4 ? -1 : le::LoadI32(bytes.data());
+  if (count < 0 || (bytes.size() - 4) % kPackedDrawSize != 0 ||
+      static_cast<std::size_t>(count) != (bytes.size() - 4) / kPackedDrawSize) {
+    if (fault) {
+      fault->fault = DrawFault::Size;
+      fault->reason =
+          bytes.size() < 4
+              ? cp932::Format(CP932("ファイルが件数の4バイトより短いです(%zuバイト)").c_str(), bytes.size())
+          : count < 0
+              ? cp932::Format(CP932("件数(%d)が負の値です").c_str(), count)
+              : cp932::Format(CP932("ファイルの大きさ(%zuバイト)が件数(%d件)と合いません").c_str(),
+                              bytes.size(), count);
+    }
+    return false;
+  }
+  return CheckDrawTable(table, game, fault, checkFuture);
+}
+
 bool CheckDrawFileBytes(std::string_view bytes, int game, int positionOffset,
                         std::size_t minDraws, std::string& reason) {
   reason.clear();
-  if (bytes.size() < 4 || (bytes.size() - 4) % kPackedDrawSize != 0) {
-    reason = "size";
-    return false;
-  }
-  const std::int32_t count = le::LoadI32(bytes.data());
-  if (count < 0 || static_cast<std::size_t>(count) != (bytes.size() - 4) / kPackedDrawSize) {
-    reason = "count";
-    return false;
-  }
   DrawTable table;
-  if (DecodeDrawFile(bytes, game, positionOffset, table) != DrawFileState::Whole ||
-      table.size() != static_cast<std::size_t>(count)) {
-    reason = "decode";
-    return false;
-  }
   DrawTableFault fault;
-  if (!CheckDrawTable(table, game, &fault)) {
-    reason = "draw " + std::to_string(table[fault.index].drawNo);
+  if (!CheckDrawFileImage(bytes, game, positionOffset, table, &fault)) {
+    reason = fault.reason;
     return false;
   }
   if (table.size() < minDraws) {
-    reason = "fewer draws";
+    reason = cp932::Format(CP932("回数(%zu回)が手元の%zu回より少ないです").c_str(), table.size(),
+                           minDraws);
     return false;
   }
   return true;
+}
+
+DrawFileCheck ReadCheckedDrawTable(DrawTable& table, int game, int positionOffset,
+                                   const std::string& baseName, DrawTableFault& fault,
+                                   bool checkFuture) {
+  fault = DrawTableFault{};
+  std::string bytes;
+  switch (ReadStoredFile(DrawFileName(positionOffset, baseName), bytes, kMaxDrawFileSize)) {
+    case StoredFileRead::Ok:
+      break;
+    case StoredFileRead::Missing:
+      return DrawFileCheck::Missing;
+    case StoredFileRead::NotRegular:
+      table.clear();
+      fault.fault = DrawFault::Unreadable;
+      fault.reason = CP932("通常のファイルではありません");
+      return DrawFileCheck::Failed;
+    case StoredFileRead::TooLarge:
+      table.clear();
+      fault.fault = DrawFault::Unreadable;
+      fault.reason = cp932::Format(CP932("ファイルが大きすぎます(%zuバイトまで)").c_str(),
+                                   kMaxDrawFileSize);
+      return DrawFileCheck::Failed;
+    case StoredFileRead::Failed:
+      table.clear();
+      fault.fault = DrawFault::Unreadable;
+      fault.reason = CP932("読み込めません");
+      return DrawFileCheck::Failed;
+  }
+  return CheckDrawFileImage(bytes, game, positionOffset, table, &fault, checkFuture)
+             ? DrawFileCheck::Passed
+             : DrawFileCheck::Failed;
+}
+
+std::string DrawFileFaultText(const std::string& fileName, const DrawTableFault& fault) {
+  return CP932("過去データファイル(") + fileName + CP932(")が正しくありません。\n") + fault.reason;
 }
 
 }  // namespace orvex

@@ -42,11 +42,14 @@ enum class DrawFault {
   Weekday,     // the weekday field is not the date's weekday
   Future,      // dated after today (IsFutureDraw)
   NotPacked,   // a value too wide for its field in the draw file
+  Size,        // the draw file does not end where its record count says
+  Unreadable,  // the draw file is not a regular file, too large, or unreadable
 };
 
 struct DrawTableFault {
   DrawFault fault = DrawFault::None;
-  std::size_t index = 0;  // the faulty draw's position in the table
+  std::size_t index = 0;  // the faulty draw's position in the table (0 for the
+                          // faults of a whole file)
   int field = -1;         // the DrawFields position of the value at fault;
                           // -1 when no field of the game shows it
   std::string reason;     // a short Japanese text (CP932) naming the fault
@@ -62,11 +65,38 @@ struct DrawTableFault {
 bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault = nullptr,
                     bool checkFuture = true);
 
-// Checks the bytes of a downloaded draw file of the game: size 4 + 64 * n
-// with the count n in its header, every record decodes, draw numbers strictly
-// ascending, every draw valid, and at least `minDraws` draws. False with a
-// short reason otherwise.
+// THE check of a draw file's bytes, for the local files and the downloaded
+// ones alike: the file ends where its count says (4 + 64 n bytes for the
+// count n, n not negative), then CheckDrawTable of the decoded table. `table`
+// receives the draws decoded (those the bytes hold, also when the check
+// fails, so a caller can show what was read). True when the file passes;
+// otherwise `fault` names the size or the first bad draw.
+bool CheckDrawFileImage(std::string_view bytes, int game, int positionOffset, DrawTable& table,
+                        DrawTableFault* fault = nullptr, bool checkFuture = true);
+
+// Checks the bytes of a downloaded draw file of the game: CheckDrawFileImage,
+// and at least `minDraws` draws. False with a short reason (CP932) otherwise.
 bool CheckDrawFileBytes(std::string_view bytes, int game, int positionOffset,
                         std::size_t minDraws, std::string& reason);
+
+// What ReadCheckedDrawTable found.
+enum class DrawFileCheck {
+  Missing,  // no such file: the table is left as it was
+  Failed,   // read but failing, or not readable: `fault` says why
+  Passed,
+};
+
+// Reads the local draw file of the game (DrawFileName of the offset and base
+// name) and checks it with CheckDrawFileImage. Only a regular file of at most
+// kMaxDrawFileSize bytes is read (a FIFO or a folder never blocks). On
+// Failed the table holds what was read (nothing when the file could not be
+// read) and `fault` names the first fault.
+DrawFileCheck ReadCheckedDrawTable(DrawTable& table, int game, int positionOffset,
+                                   const std::string& baseName, DrawTableFault& fault,
+                                   bool checkFuture = true);
+
+// The report of a failing draw file: "過去データファイル(" + name +
+// ")が正しくありません。" and the fault on a line of its own (CP932).
+std::string DrawFileFaultText(const std::string& fileName, const DrawTableFault& fault);
 
 }  // namespace orvex

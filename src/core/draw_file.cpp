@@ -116,7 +116,8 @@ DrawFileState DecodeDrawFile(std::string_view bytes, int game, int positionOffse
 DrawFileState ReadDrawTable(DrawTable& table, int game, int positionOffset,
                             const std::string& baseName) {
   std::string bytes;
-  if (!ReadWholeFile(DrawFileName(positionOffset, baseName), bytes)) {
+  if (ReadStoredFile(DrawFileName(positionOffset, baseName), bytes, kMaxDrawFileSize) !=
+      StoredFileRead::Ok) {
     return DrawFileState::Missing;
   }
   DrawTable read;

@@ -68,9 +68,14 @@ bool DrawFitsPackedForm(const lottbl& draw);
 // Index of the first record that does not fit, -1 when all fit.
 int FirstUnpackableDraw(const DrawTable& table);
 
+// The largest draw file: draw numbers are 16-bit and rise from record to
+// record, so a table holds at most 65536 draws.
+constexpr std::size_t kMaxDrawFileSize = 4 + kPackedDrawSize * 65536;
+
 // What ReadDrawTable found.
 enum class DrawFileState {
-  Missing,  // the file could not be opened: the table was left as it was
+  Missing,  // the file could not be read (missing, not a regular file, larger
+            // than kMaxDrawFileSize, a read error): the table was left as it was
   Whole,    // the file held every record its count announced
   Short,    // the file ended early (or its count was unreadable or negative):
             // the table holds the whole records read

@@ -236,7 +236,7 @@ int FileSizeOf(const std::string& file) {
 }
 
 FileBuffer LoadFileBuffer(const std::string& file, int& size) {
-  const int fd = ::open(NativePath(file).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(NativePath(file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= INT_MAX) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/atomic_file.h"
 #include "core/cipher_keys.h"
 #include "core/cp932.h"
 #include "core/encrypted_archive.h"
@@ -157,11 +158,7 @@ bool ReadBfStoreFile(const std::string& name, int ioMode, const std::string& key
     bytes = std::move(*data);
     return true;
   }
-  int size = 0;
-  FileBuffer buffer = LoadFileBuffer(name, size);
-  if (!buffer || size < 0) return false;
-  bytes.assign(reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(size));
-  return true;
+  return ReadStoredFile(NativePath(name), bytes, kMaxBfStoreSize) == StoredFileRead::Ok;
 }
 
 bool WriteBfStoreFile(const std::string& name, int ioMode, const std::string& key,

@@ -93,8 +93,13 @@ bool BfWritesEnciphered(int ioMode);  // modes 1 and 3
 // else the built-in default (a secret: never logged or shown).
 std::string BfFileKey(const std::string& settingsFile = "set.ini");
 
+// The largest plain store file: one record per usable draw, and a table holds
+// at most 65536 draws (their numbers are 16-bit and rise).
+inline constexpr std::uint64_t kMaxBfStoreSize = 4 + kBfRecordSize * 65536;
+
 // Reads the whole store file in the read form of the mode into bytes: plain
-// (modes 0, 1) or packed and enciphered with the key, scramble mode 1 (modes
+// (modes 0, 1; a regular file of at most kMaxBfStoreSize bytes, refused
+// unread otherwise) or packed and enciphered with the key, scramble mode 1 (modes
 // 2, 3; the stored file time goes to PackFileTime, the attributes to
 // PackFileAttr). False when the file is missing or cannot be read or
 // deciphered. An existing empty plain file reads as no bytes.

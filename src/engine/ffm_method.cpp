@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/atomic_file.h"
 #include "core/cp932.h"
+#include "core/kv_file.h"
 #include "core/lottery.h"
 #include "core/messages.h"
 #include "engine/analysis_host.h"
@@ -365,6 +367,13 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
     readable = false;
   }
   const bool heldRecords = readable && !store.empty();
+  // A store that will be built must be writable: a folder or FIFO of its name,
+  // or a read-only folder, is found before hours of fitting, not after.
+  const auto unwritable = [&] { return !CanReplaceFile(NativePath(name)); };
+  if (!heldRecords && unwritable()) {
+    store.clear();
+    return kBfWriteFailed;
+  }
   if (!readable) {
     const std::string label = CP932("バック＆フォワードテストファイル(") + name + ")";
     if (!damage.empty() && Unattended(ctx)) {
@@ -407,6 +416,7 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
     }
   }
 
+  if (heldRecords && unwritable()) return kBfWriteFailed;
   if (!BuildBfTests(ctx, store)) {
     store.clear();
     return kBfCancelled;

@@ -34,7 +34,11 @@ class WindowFitAhead;  // engine/window_fit_ahead.h
 
 // LoadUpdateBfFile results besides the count of records added (>= 0).
 inline constexpr int kBfReadFailed = -1;   // unreadable store and the user declined the build
-inline constexpr int kBfWriteFailed = -2;  // the updated store could not be written
+// The updated store could not be written, or the store file cannot be
+// replaced (a folder or FIFO of its name, a read-only folder): that is found
+// before any window is fitted, and the store is then left as read (empty when
+// it was to be built).
+inline constexpr int kBfWriteFailed = -2;
 inline constexpr int kBfCancelled = -3;    // the window closed during the build; nothing written
 
 inline constexpr int kBfRankCount = 3;  // formulas No.1..No.3

@@ -1,5 +1,7 @@
 #include "engine/ffm_method.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "engine/regression_core.h"
 #include "engine/results.h"
 #include "engine/store_checks.h"
+#include "child_process.h"
 #include "draw_fixture.h"
 #include "recording_host.h"
 #include "test_support.h"
@@ -463,6 +466,35 @@ TEST(FfmStore, DamagedStoresAreRebuiltAndValidOnesKept) {
   }
 }
 
+// A folder or FIFO named like the store is reported before any window is
+// fitted (in a child under a time-out: a FIFO must not block), and stays.
+TEST(FfmStore, StoreThatCannotBeWrittenIsFoundBeforeAnyFit) {
+  for (bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo);
+    Fixture f(31);
+    f.ctx.inputs.batchMode = true;
+    const std::string path = f.dir.file(f.Name());
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_directory(path);
+    }
+    const int code = testing::RunInChild([&] {
+      LogSink sink;
+      SinkScope scope(&sink);
+      BfStore store;
+      BfRanking ranking;
+      std::string name;
+      if (LoadUpdateBfFile(f.ctx, store, name, ranking) != kBfWriteFailed) return 10;
+      if (!store.empty() || sink.Count("重回帰分析でバックテスト中") != 0) return 11;
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(std::filesystem::is_fifo(path), fifo);
+    EXPECT_EQ(std::filesystem::is_directory(path), !fifo);
+  }
+}
+
 // The record-level and history faults the store check finds, each named with
 // the record it is in; the valid store passes for both almanac choices.
 TEST(StoreCheck, FindsRecordAndHistoryFaults) {
@@ -561,7 +593,8 @@ TEST(FfmStore, FailedWriteAndCancelledBuildWriteNothing) {
     BfStore store;
     BfRanking ranking;
     EXPECT_EQ(f.Load(store, ranking), kBfWriteFailed);
-    EXPECT_EQ(store.size(), 2u);  // extended and ranked all the same
+    EXPECT_TRUE(store.empty());  // found before any window was fitted
+    EXPECT_EQ(sink.Count("重回帰分析でバックテスト中"), 0);
     SelectOptimalFormulas(f.ctx);
     EXPECT_EQ(sink.Count("バック＆フォワードテストファイル(bf5n.dat)の更新に失敗しました。"), 1);
     EXPECT_TRUE(f.ctx.state.FfmPicks[0][0].empty());

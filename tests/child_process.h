@@ -1,0 +1,42 @@
+// Running a piece of a test in a child process under a time-out, for code
+// that must not block (FIFOs) or that is ended from outside (killed writes).
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace orvex::testing {
+
+inline constexpr int kChildTimedOut = -1;
+
+// Runs `body` in a forked child and returns its exit code; the child's end by
+// a signal gives 128 + the signal. A child still running after `seconds` is
+// killed and kChildTimedOut returned.
+inline int RunInChild(const std::function<int()>& body, double seconds = 10) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -2;
+  if (pid == 0) ::_exit(body());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return kChildTimedOut;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -2;
+}
+
+}  // namespace orvex::testing

@@ -15,6 +15,8 @@ PACKAGES=(
   libcurl4-openssl-dev libxml2-dev
   # Japanese fonts for the windows (IPA Gothic: fixed pitch and proportional)
   fonts-ipafont-gothic
+  # the About box's proportional Mincho (IPA P Mincho)
+  fonts-ipafont-mincho
 )
 
 missing=()

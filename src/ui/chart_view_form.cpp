@@ -266,7 +266,9 @@ void TChartViewForm::FormActivate() {
 
   // A new chart in the same view, so a drag begun with the activating click
   // goes on over the new chart.
-  QChart* old = Chart;
+  // The view's chart: the one of the last build, or the default chart the
+  // view made for itself; setChart gives its ownership back to us.
+  QChart* old = view_->chart();
   Series.clear();
   axisX_ = axisY_ = nullptr;
   Chart = new QChart;

@@ -29,4 +29,22 @@ QFont JapaneseFont(FontPitch pitch, int pixelSize) {
   return font;
 }
 
+QString JapaneseMinchoFamily() {
+  static const QStringList mincho = {"IPAPMincho", "IPA P明朝", "Noto Serif CJK JP",
+                                     "IPAMincho", "IPA明朝", "TakaoPMincho", "TakaoMincho"};
+  const QStringList installed = QFontDatabase::families();
+  for (const QString& f : mincho)
+    if (installed.contains(f, Qt::CaseInsensitive)) return f;
+  return QString();
+}
+
+QFont JapaneseMinchoFont(int pixelSize) {
+  QFont font;
+  const QString family = JapaneseMinchoFamily();
+  if (!family.isEmpty()) font.setFamily(family);
+  font.setStyleHint(QFont::Serif);
+  font.setPixelSize(std::max(1, pixelSize));
+  return font;
+}
+
 }  // namespace orvex

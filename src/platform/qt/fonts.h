@@ -17,4 +17,12 @@ QString JapaneseFamily(FontPitch pitch);
 // A font of that family with the given height in pixels (at least 1).
 QFont JapaneseFont(FontPitch pitch, int pixelSize);
 
+// The proportional Mincho (serif) of the About box: IPA P Mincho
+// (fonts-ipafont-mincho), other installed Japanese Mincho families as
+// fall-backs; "" when none is installed.
+QString JapaneseMinchoFamily();
+// A font of that family (a serif style hint when none) with the given height
+// in pixels (at least 1).
+QFont JapaneseMinchoFont(int pixelSize);
+
 }  // namespace orvex

@@ -1,8 +1,12 @@
 // draw_csv: converts the draw history between comma-separated text and the
 // program's draw data files, through the program's own draw-file routines.
 //
-//   draw_csv to-dat <5|6> <history.csv> [folder]
-//       writes OL5.dat or OL6.dat into the folder (default: the working one)
+//   draw_csv to-dat [--force] <5|6> <history.csv> [folder]
+//       writes OL5.dat or OL6.dat into the folder (default: the working one).
+//       The table must pass the program's draw check (every draw of the
+//       game, valid after the one before, its weekday, not after today) and
+//       hold every draw number from its first to its last; a table with fewer
+//       draws than the file it replaces is refused unless --force is given.
 //   draw_csv to-csv <5|6> [folder] [out.csv]
 //       reads OL5.dat or OL6.dat of the folder, writes the text to out.csv
 //       (default: standard output)
@@ -13,8 +17,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/atomic_file.h"
+#include "core/cp932.h"
+#include "core/draw_checks.h"
 #include "core/draw_csv.h"
 #include "core/draw_file.h"
 
@@ -25,7 +32,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: draw_csv to-dat <5|6> <history.csv> [folder]\n"
+               "usage: draw_csv to-dat [--force] <5|6> <history.csv> [folder]\n"
                "       draw_csv to-csv <5|6> [folder] [out.csv]\n");
   return 2;
 }
@@ -37,11 +44,24 @@ bool EnterFolder(const std::string& folder) {
   return !ec;
 }
 
-int ToDat(int game, const std::string& csvPath, const std::string& folder) {
+// The largest history text read: far more than any draw history needs.
+constexpr std::uint64_t kMaxCsvSize = 64u << 20;
+
+int ToDat(int game, const std::string& csvPath, const std::string& folder, bool force) {
   std::string text;
-  if (!ReadWholeFile(csvPath, text)) {
-    std::fprintf(stderr, "draw_csv: cannot read %s\n", csvPath.c_str());
-    return 1;
+  switch (ReadStoredFile(csvPath, text, kMaxCsvSize)) {
+    case StoredFileRead::Ok:
+      break;
+    case StoredFileRead::NotRegular:
+      std::fprintf(stderr, "draw_csv: %s is not a regular file\n", csvPath.c_str());
+      return 1;
+    case StoredFileRead::TooLarge:
+      std::fprintf(stderr, "draw_csv: %s is larger than %llu bytes\n", csvPath.c_str(),
+                   static_cast<unsigned long long>(kMaxCsvSize));
+      return 1;
+    default:
+      std::fprintf(stderr, "draw_csv: cannot read %s\n", csvPath.c_str());
+      return 1;
   }
   DrawTable table;
   std::string error;
@@ -49,15 +69,36 @@ int ToDat(int game, const std::string& csvPath, const std::string& folder) {
     std::fprintf(stderr, "draw_csv: %s: %s\n", csvPath.c_str(), error.c_str());
     return 1;
   }
-  const int bad = FirstUnpackableDraw(table);
-  if (bad >= 0) {
-    std::fprintf(stderr, "draw_csv: %s: draw %d has a value too wide for the draw file\n",
-                 csvPath.c_str(), table[bad].drawNo);
+  DrawTableFault fault;
+  if (!CheckDrawTable(table, game, &fault)) {
+    std::fprintf(stderr, "draw_csv: %s: %s\n", csvPath.c_str(), cp932::ToUtf8(fault.reason).c_str());
     return 1;
+  }
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    if (table[i].drawNo != table[i - 1].drawNo + 1) {
+      const int from = table[i - 1].drawNo + 1, to = table[i].drawNo - 1;
+      if (from == to)
+        std::fprintf(stderr, "draw_csv: %s: draw %d is missing\n", csvPath.c_str(), from);
+      else
+        std::fprintf(stderr, "draw_csv: %s: draws %d to %d are missing\n", csvPath.c_str(), from, to);
+      return 1;
+    }
   }
   if (!EnterFolder(folder)) return 1;
   const std::string base = DrawFileBaseName(game);
   const std::string name = DrawFileName(kDrawFilePositionOffset, base);
+  if (!CanReplaceFile(name)) {
+    std::fprintf(stderr, "draw_csv: %s in %s cannot be replaced\n", name.c_str(), folder.c_str());
+    return 1;
+  }
+  DrawTable old;
+  if (ReadDrawTable(old, game, kDrawFilePositionOffset, base) != DrawFileState::Missing &&
+      table.size() < old.size() && !force) {
+    std::fprintf(stderr,
+                 "draw_csv: %s holds %zu draws, %s only %zu; nothing written (--force replaces it)\n",
+                 name.c_str(), old.size(), csvPath.c_str(), table.size());
+    return 1;
+  }
   if (!WriteDrawTable(table, kDrawFilePositionOffset, base)) {
     std::fprintf(stderr, "draw_csv: cannot write %s in %s\n", name.c_str(), folder.c_str());
     return 1;
@@ -98,16 +139,22 @@ int ToCsv(int game, const std::string& folder, const std::string& outPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const std::string command = argv[1];
-  const std::string gameText = argv[2];
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool force = false;
+  if (args.size() >= 2 && args[0] == "to-dat" && args[1] == "--force") {
+    force = true;
+    args.erase(args.begin() + 1);
+  }
+  if (args.size() < 2) return Usage();
+  const std::string& command = args[0];
+  const std::string& gameText = args[1];
   if (gameText != "5" && gameText != "6") return Usage();
   const int game = gameText == "5" ? kMiniLoto : kLoto6;
-  if (command == "to-dat" && (argc == 4 || argc == 5)) {
-    return ToDat(game, argv[3], argc == 5 ? argv[4] : ".");
+  if (command == "to-dat" && (args.size() == 3 || args.size() == 4)) {
+    return ToDat(game, args[2], args.size() == 4 ? args[3] : ".", force);
   }
-  if (command == "to-csv" && argc >= 3 && argc <= 5) {
-    return ToCsv(game, argc >= 4 ? argv[3] : ".", argc == 5 ? argv[4] : "");
+  if (command == "to-csv" && args.size() >= 2 && args.size() <= 4) {
+    return ToCsv(game, args.size() >= 3 ? args[2] : ".", args.size() == 4 ? args[3] : "");
   }
   return Usage();
 }

@@ -66,6 +66,8 @@ std::vector<std::string> DrawCsvColumns(int game) {
 }
 
 bool DrawTableFromCsv(std::string_view csv, int game, DrawTable& table, std::string& error) {
+  // Editors on some systems begin a UTF-8 text with a byte-order mark.
+  if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
   std::vector<std::string> lines;
   {
     std::size_t from = 0;

@@ -19,7 +19,8 @@ namespace orvex {
 // The game's column names, in the order DrawTableToCsv writes them.
 std::vector<std::string> DrawCsvColumns(int game);
 
-// Parses the text into `table` (records of `game`, ascending draw numbers).
+// Parses the text into `table` (records of `game`, ascending draw numbers). A
+// UTF-8 byte-order mark before the header is skipped.
 // On failure returns false with `error` naming the line and the reason; the
 // table is then left as it was.
 bool DrawTableFromCsv(std::string_view csv, int game, DrawTable& table, std::string& error);

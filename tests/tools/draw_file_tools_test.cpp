@@ -1,0 +1,169 @@
+// The tools on damaged, foreign and special draw files and history texts, run
+// as a user runs them: they refuse with a message on standard error and a
+// non-zero exit, and the files stay as they were.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "test_support.h"
+#include "tool_run.h"
+
+namespace orvex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+std::string Shipped(const std::string& name) {
+  return ReadFileBytes(std::string(ORVEX_SOURCE_DIR) + "/data/" + name);
+}
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  std::mt19937 rng(seed);
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+enum Kind { File, Folder, Fifo };
+
+struct Variant {
+  const char* what;
+  std::string bytes;
+  Kind kind = File;
+};
+
+void Place(const std::string& path, const Variant& v) {
+  if (v.kind == File) WriteFileBytes(path, v.bytes);
+  if (v.kind == Folder) fs::create_directory(path);
+  if (v.kind == Fifo) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  }
+}
+
+void ExpectUnchanged(const std::string& path, const Variant& v) {
+  if (v.kind == File) {
+    EXPECT_EQ(ReadFileBytes(path), v.bytes);
+  } else {
+    EXPECT_EQ(fs::is_directory(path), v.kind == Folder);
+    EXPECT_EQ(fs::is_fifo(path), v.kind == Fifo);
+  }
+}
+
+TEST(DrawFileTools, AnalyzeRefusesFailingDrawFilesAndBuildsNothing) {
+  for (int game : {5, 6}) {
+    SCOPED_TRACE(game);
+    const std::string name = "OL" + std::to_string(game) + ".dat";
+    const std::string otherName = "OL" + std::to_string(11 - game) + ".dat";
+    const std::string whole = Shipped(name);
+    std::string bitFlip = whole;
+    bitFlip[1] ^= 0x01;
+    std::string lowered = whole;
+    lowered[0] = static_cast<char>(lowered[0] - 5);
+    const Variant variants[] = {
+        {"zero length", ""},
+        {"cut by one byte", whole.substr(0, whole.size() - 1)},
+        {"cut mid-record", whole.substr(0, 4 + 64 * 600 + 31)},
+        {"random bytes", RandomBytes(whole.size(), 7)},
+        {"flipped bit in the count", bitFlip},
+        {"the other game's file", Shipped(otherName)},
+        {"count lowered by 5", lowered},
+        {"a folder", "", Folder},
+        {"a FIFO", "", Fifo},
+    };
+    for (const Variant& v : variants) {
+      SCOPED_TRACE(v.what);
+      testing::TempDir dir;
+      WriteFileBytes(dir.file(otherName), Shipped(otherName));
+      Place(dir.file(name), v);
+      const testing::ToolRun run = testing::RunTool(
+          ORVEX_ANALYZE_TOOL, {"--game", std::to_string(game), "--build"}, dir.path().string(), 30);
+      EXPECT_EQ(run.code, 1);
+      EXPECT_NE(run.err.find("過去データファイル(" + name + ")が正しくありません。"), std::string::npos)
+          << run.err;
+      EXPECT_EQ(run.out, "");
+      ExpectUnchanged(dir.file(name), v);
+      for (const char* store : {"bf5n.dat", "bf6n.dat"}) EXPECT_FALSE(fs::exists(dir.file(store)));
+    }
+  }
+}
+
+TEST(DrawFileTools, ToDatRefusesBadHistoriesAndKeepsTheFile) {
+  // The history text of the shipped file.
+  std::string csv;
+  {
+    testing::TempDir dir;
+    WriteFileBytes(dir.file("OL5.dat"), Shipped("OL5.dat"));
+    const testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", "5"}, dir.path().string(), 30);
+    ASSERT_EQ(run.code, 0) << run.err;
+    csv = run.out;
+  }
+  ASSERT_GT(csv.size(), 1000u);
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < csv.size();) {
+    const std::size_t end = csv.find('\n', from);
+    lines.push_back(csv.substr(from, end - from + 1));
+    from = end == std::string::npos ? csv.size() : end + 1;
+  }
+  const auto joined = [&](std::size_t from, std::size_t to, std::size_t skip) {
+    std::string s;
+    for (std::size_t i = from; i < to && i < lines.size(); ++i)
+      if (i != skip) s += lines[i];
+    return s;
+  };
+  std::string n99 = lines[0] + lines[1];
+  {
+    // The first number of the first draw becomes 99.
+    std::string row = lines[1];
+    const std::size_t a = row.find(',', row.find(',') + 1);
+    row = row.substr(0, a + 1) + "99" + row.substr(row.find(',', a + 1));
+    n99 = lines[0] + row + joined(2, lines.size(), SIZE_MAX);
+  }
+  const Variant refused[] = {
+      {"header only", lines[0]},
+      {"the first 100 lines", joined(0, 100, SIZE_MAX)},
+      {"a gap", joined(0, lines.size(), 50)},
+      {"a MiniLoto 99", n99},
+      {"random bytes", RandomBytes(4000, 9)},
+      {"a folder", "", Folder},
+      {"a FIFO", "", Fifo},
+  };
+  const std::string shipped = Shipped("OL5.dat");
+  for (const Variant& v : refused) {
+    SCOPED_TRACE(v.what);
+    testing::TempDir dir;
+    WriteFileBytes(dir.file("OL5.dat"), shipped);
+    Place(dir.file("in.csv"), v);
+    const testing::ToolRun run =
+        testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "5", "in.csv", "."}, dir.path().string(), 30);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("draw_csv: "), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")), shipped);
+  }
+  {
+    // With a UTF-8 byte-order mark the history is taken, giving the shipped file.
+    testing::TempDir dir;
+    WriteFileBytes(dir.file("in.csv"), "\xEF\xBB\xBF" + csv);
+    const testing::ToolRun run =
+        testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "5", "in.csv", "."}, dir.path().string(), 30);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")), shipped);
+  }
+  {
+    // Fewer draws than the file it replaces: only with --force.
+    testing::TempDir dir;
+    WriteFileBytes(dir.file("OL5.dat"), shipped);
+    WriteFileBytes(dir.file("in.csv"), joined(0, 100, SIZE_MAX));
+    const testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "--force", "5", "in.csv", "."},
+                                                  dir.path().string(), 30);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")).size(), 4u + 64 * 99);
+  }
+}
+
+}  // namespace
+}  // namespace orvex

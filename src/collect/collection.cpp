@@ -27,32 +27,74 @@ const std::string& PhaseTestFiles() { return CP932("ｲﾝﾀｰﾈｯﾄｱｸ�
 
 }  // namespace
 
-bool IsUsableHost(const std::string& host) {
-  if (host.empty()) return false;
-  std::size_t colon = host.find(':');
-  std::string name = host.substr(0, colon);
-  if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                             "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
-                          std::string::npos) {
+namespace {
+
+bool IsPort(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
-  if (colon == std::string::npos) return true;
-  std::string port = host.substr(colon + 1);
-  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  int p = std::stoi(port);
+  const int p = std::stoi(text);
   return p >= 1 && p <= 65535;
+}
+
+}  // namespace
+
+bool HostSettingToBase(const std::string& value, std::string& base) {
+  std::string v = cp932::Trim(value);
+  std::string scheme = "http";
+  const std::string lower = cp932::LowerAscii(v);
+  if (lower.rfind("http://", 0) == 0) {
+    v = v.substr(7);
+  } else if (lower.rfind("https://", 0) == 0) {
+    scheme = "https";
+    v = v.substr(8);
+  }
+  if (!v.empty() && v.back() == '/') v.pop_back();
+  std::string host, port;
+  if (!v.empty() && v[0] == '[') {
+    const std::size_t close = v.find(']');
+    if (close == std::string::npos) return false;
+    const std::string inner = v.substr(1, close - 1);
+    if (inner.empty() || inner.find(':') == std::string::npos ||
+        inner.find_first_not_of("0123456789abcdefABCDEF:.") != std::string::npos) {
+      return false;
+    }
+    host = v.substr(0, close + 1);
+    const std::string rest = v.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest[0] != ':') return false;
+      port = rest.substr(1);
+      if (!IsPort(port)) return false;
+    }
+  } else {
+    const std::size_t colon = v.find(':');
+    host = v.substr(0, colon);
+    if (host.empty() || host.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
+                            std::string::npos) {
+      return false;
+    }
+    if (colon != std::string::npos) {
+      port = v.substr(colon + 1);
+      if (!IsPort(port)) return false;
+    }
+  }
+  base = scheme + "://" + host + (port.empty() ? "" : ":" + port);
+  return true;
 }
 
 CollectSites ReadCollectSites(const std::string& settingsFile) {
   CollectSites s;
   std::string v;
   ReadSetting(settingsFile, "ResultsHost", v);
-  s.resultsHost = IsUsableHost(v) ? v : kDefaultResultsHost;
+  if (cp932::Trim(v).empty()) {
+    s.resultsBase = std::string("http://") + kDefaultResultsHost;
+  } else if (!HostSettingToBase(v, s.resultsBase)) {
+    s.badResults = v;
+  }
   v.clear();
   ReadSetting(settingsFile, "MakerHost", v);
-  s.makerHost = IsUsableHost(v) ? v : "";
+  if (!cp932::Trim(v).empty() && !HostSettingToBase(v, s.makerBase)) s.badMaker = v;
   return s;
 }
 
@@ -69,9 +111,21 @@ void HpMain::ListNewDraws(const DrawTable& table, std::vector<std::string>& line
 }
 
 void HpMain::FormActivate() {
+  ClearStop();
+  Stopped = false;
   CollectSites sites = ReadCollectSites(kSettingsFile);
-  ResultsSiteUrl = "http://" + sites.resultsHost + "/takarakuji/loto/";
-  MakerDataUrl = sites.makerHost.empty() ? "" : "http://" + sites.makerHost + "/DataOrvLoto/";
+  // An unusable host is shown once and nothing is asked of it; its part of
+  // the run counts as failed.
+  for (const std::string* bad : {&sites.badResults, &sites.badMaker}) {
+    if (!bad->empty()) {
+      ShowMessage(cp932::Format(CP932("%sの設定「%s」はホスト名として使えません。\nこのサーバからは取得しません。").c_str(),
+                                bad == &sites.badResults ? "ResultsHost" : "MakerHost",
+                                bad->c_str()));
+    }
+  }
+  ResultsSiteUrl = sites.resultsBase.empty() ? "" : sites.resultsBase + "/takarakuji/loto/";
+  MakerDataUrl = sites.makerBase.empty() ? "" : sites.makerBase + "/DataOrvLoto/";
+  makerHostBad_ = !sites.badMaker.empty();
   for (std::size_t k = 0; k < 6; ++k) {
     MakerFileUrls[k] = MakerDataUrl.empty() ? "" : MakerDataUrl + kMakerFileNames[k];
   }
@@ -85,7 +139,7 @@ void HpMain::FormActivate() {
     Tables[g].clear();
     ReadDrawTable(Tables[g], g, PosBit, DrawFileBaseName(g));
   }
-  if (!CollectDialUp(kErrLogName, true)) {
+  if (!CollectDialUp(kErrLogName, true) && !StopRequested()) {
     ShowMessage(CP932("ダイアルアップ接続に失敗しましたが、LAN経由での接続を試みます。"));
   }
   ResultCode = 0;
@@ -98,9 +152,30 @@ void HpMain::FormActivate() {
 
 void HpMain::FormClose() { view_.StatusBar(SummaryText); }
 
+namespace {
+
+// Whether the fetched page (its local file) holds a draw of the game.
+bool PageGivesDraws(const std::string& path, int g) {
+  Thp parser;
+  parser.SetupParse(true, {"file://./" + path}, {path}, 2, 25, 8,
+                    std::numeric_limits<int>::max(), 0, 0, "", false, false, "");
+  parser.ShowModal();
+  std::vector<lottbl> draws;
+  DrawsFromPageTables(parser.Pages, draws, g);
+  return !draws.empty();
+}
+
+std::string MonthText(int yyyymm) {
+  return cp932::Format(CP932("%d年%d月").c_str(), yyyymm / 100, yyyymm % 100);
+}
+
+}  // namespace
+
 bool HpMain::CollectResultPages(int g) {
   // Draws of an earlier run are never merged again: only this run's pages count.
   FetchedDraws[g].clear();
+  FailedMonths[g].clear();
+  if (PageBaseUrl.empty()) return false;  // no usable host: nothing is asked
   try {
     const LocalDateTime now = CurrentClock().Now();
     const int today = now.year * 100 + now.month;
@@ -114,6 +189,7 @@ bool HpMain::CollectResultPages(int g) {
       return true;  // the results of the next draw are not out yet
     }
     UrlList.clear();
+    std::vector<int> months;
     int first = std::max(next.year * 100 + next.month, 201303);
     for (int m = first; m <= today; ++m) {
       if (m % 100 < 1 || m % 100 > 12) continue;
@@ -123,6 +199,7 @@ bool HpMain::CollectResultPages(int g) {
         UrlList.push_back(PageBaseUrl + "backnumber/" + (g == 0 ? "loto" : "lt6") + "-" +
                           std::to_string(m) + ".html");
       }
+      months.push_back(m);
     }
     TablesToReserve = 2;
     RowsToReserve = 25;
@@ -130,10 +207,39 @@ bool HpMain::CollectResultPages(int g) {
     MaxTables = std::numeric_limits<int>::max();
     TablesToSkip = 0;
     NestedTr = false;
-    CollectPages([this, g](const std::vector<page>& pages) {
-      DrawsFromPageTables(pages, FetchedDraws[g], g);
-    }, false);
-    return Parser && !Parser->Pages.empty() && !FetchedDraws[g].empty();
+    const std::size_t n = UrlList.size();
+    std::vector<char> requested(n, 0), gave(n, 0);
+    int misses = 0;
+    CollectPages(
+        [this, g](const std::vector<page>& pages) { DrawsFromPageTables(pages, FetchedDraws[g], g); },
+        false,
+        [&](int i, bool fetched, const std::string& path) {
+          const std::size_t k = static_cast<std::size_t>(i);
+          requested[k] = 1;
+          gave[k] = fetched && PageGivesDraws(path, g);
+          misses = gave[k] ? 0 : misses + 1;
+          if (misses >= kMonthsWithoutDrawsLimit && k + 1 < n) {
+            AppendStatusLog(
+                kErrLogName, PhasePages(),
+                cp932::Format(CP932("ﾛﾄ%dの結果ﾍﾟｰｼﾞが%dか月続けてﾃﾞｰﾀを返さなかったため、"
+                                    "%s以降のﾍﾟｰｼﾞを要求しませんでした。")
+                                  .c_str(),
+                              g + 5, kMonthsWithoutDrawsLimit, MonthText(months[k + 1]).c_str()));
+            return false;
+          }
+          return true;
+        });
+    // A failed page (or a month not asked for) counts unless a later page
+    // gave the game's draws: otherwise the newest draws may be missing.
+    bool failed = false;
+    bool laterGave = false;
+    for (std::size_t k = n; k-- > 0;) {
+      const bool pageFailed = k >= PageFailed.size() || PageFailed[k];
+      if (pageFailed && requested[k]) FailedMonths[g].insert(FailedMonths[g].begin(), months[k]);
+      if (pageFailed && !laterGave) failed = true;
+      if (gave[k] && !pageFailed) laterGave = true;
+    }
+    return !failed && Parser && !Parser->Pages.empty() && !FetchedDraws[g].empty();
   } catch (...) {
     return false;
   }
@@ -146,7 +252,7 @@ bool HpMain::MergeFetchedDraws(int g) {
     const lottbl* prev = Tables[g].empty() ? nullptr : &Tables[g].back();
     lottbl d = fetched;
     d.game = g;
-    if ((prev && d.drawNo != prev->drawNo + 1) || !IsValidDraw(d, g, prev)) {
+    if ((prev && d.drawNo != prev->drawNo + 1) || !IsValidDraw(d, g, prev) || IsFutureDraw(d)) {
       AppendStatusLog(kErrLogName, PhasePages(),
                       cp932::Format(CP932("ﾛﾄ%dの第%d回のﾃﾞｰﾀが欠けているか不正なため、"
                                           "これ以降のﾃﾞｰﾀを追加しませんでした。")
@@ -186,9 +292,10 @@ void HpMain::LotoGetClick() {
   UrlList.clear();
   ResultLines.clear();
   AddedCount = {0, 0};
+  FailedMonths = {};
   view_.BusyCursor(true);
   std::array<std::size_t, 2> countBefore = {Tables[0].size(), Tables[1].size()};
-  std::array<bool, 2> makerOk = {true, true};
+  std::array<bool, 2> makerOk = {!makerHostBad_, !makerHostBad_};
   std::array<bool, 4> testOk = {true, true, true, true};
   std::array<bool, 2> pageOk = {true, true};
 
@@ -201,7 +308,7 @@ void HpMain::LotoGetClick() {
     return status == "ok";
   };
 
-  for (int g = 0; g < 2; ++g) {
+  for (int g = 0; g < 2 && !StopRequested(); ++g) {
     if (!MakerDataUrl.empty()) {
       int remote = -1;
       if (!remoteLength(static_cast<std::size_t>(g), remote)) {
@@ -223,12 +330,19 @@ void HpMain::LotoGetClick() {
     }
     AddedCount[g] += static_cast<int>(Tables[g].size()) - static_cast<int>(countBefore[g]);
     if (!Tables[g].empty()) LastDraw[g] = Tables[g].back();
-    pageOk[g] = CollectResultPages(g);
+    if (!StopRequested()) pageOk[g] = CollectResultPages(g);
+  }
+
+  // Only valid draws that continue the table join it; a gap or a bad draw
+  // counts as a failed page collection of that game. The stores downloaded
+  // below are checked against the history as it stands after this merge.
+  for (int g = 0; g < 2; ++g) {
+    if (!MergeFetchedDraws(g)) pageOk[g] = false;
   }
 
   bool testStarted = false;
   bool testUpdated = false;
-  for (std::size_t k = 0; k < 4 && !MakerDataUrl.empty(); ++k) {
+  for (std::size_t k = 0; k < 4 && !MakerDataUrl.empty() && !StopRequested(); ++k) {
     int remote = -1;
     if (!remoteLength(2 + k, remote)) {
       testOk[k] = false;
@@ -242,21 +356,44 @@ void HpMain::LotoGetClick() {
       }
       testStarted = true;
       int size = 0;
-      testOk[k] = DownloadFile(MakerFileUrls[2 + k], "", true, size, remote);
+      const int game = k < 2 ? 0 : 1;
+      const bool calendar = k % 2 == 0;  // bf5y, bf6y: with the calendar factors
+      std::string reason;
+      bool refused = false;
+      testOk[k] = DownloadFile(MakerFileUrls[2 + k], "", true, size, remote,
+                               [&](const std::string& path) {
+                                 std::string bytes;
+                                 refused = true;
+                                 if (!StoreCheck) {
+                                   reason = CP932("検査できないため");
+                                   return false;
+                                 }
+                                 if (!ReadWholeFile(path, bytes)) {
+                                   reason = CP932("読み込めないため");
+                                   return false;
+                                 }
+                                 refused = !StoreCheck(bytes, game, calendar, Tables[game], reason);
+                                 return !refused;
+                               });
+      if (refused) {
+        AppendStatusLog(kErrLogName, PhaseTestFiles(),
+                        kMakerFileNames[2 + k] + CP932("をﾀﾞｳﾝﾛｰﾄﾞしましたが、") + reason +
+                            CP932("採用しませんでした。"));
+      }
       if (testOk[k]) testUpdated = true;
     }
   }
   view_.StatusBar("");
-
-  // Only valid draws that continue the table join it; a gap or a bad draw
-  // counts as a failed page collection of that game.
-  for (int g = 0; g < 2; ++g) {
-    if (!MergeFetchedDraws(g)) pageOk[g] = false;
-  }
+  Stopped = StopRequested();
 
   std::string lead;
   std::string tail;
-  if (!makerOk[0] && !makerOk[1] && !pageOk[0] && !pageOk[1]) {
+  if (Stopped) {
+    // The user asked for it: reported, but no box.
+    lead = CP932("■収集を中止しました。");
+    AppendStatusLog(kErrLogName, PhasePages(), CP932("収集を中止しました。"));
+    ResultCode = -2;
+  } else if (!makerOk[0] && !makerOk[1] && !pageOk[0] && !pageOk[1]) {
     ResultCode = -3;
   } else if (!makerOk[0] || !makerOk[1]) {
     lead = CP932("Kelvoranｻｰﾊﾞ上のﾃﾞｰﾀを収集出来ませんでした。");
@@ -274,12 +411,26 @@ void HpMain::LotoGetClick() {
     lead += text;
     AppendStatusLog(kErrLogName, PhaseTestFiles(), text);
   }
+  // The months whose pages failed, at most six of them by name.
+  for (int g = 0; g < 2; ++g) {
+    const std::vector<int>& months = FailedMonths[g];
+    if (months.empty()) continue;
+    std::string list;
+    for (std::size_t i = 0; i < months.size() && i < 6; ++i) {
+      list += (i ? CP932("、") : std::string()) + MonthText(months[i]);
+    }
+    if (months.size() > 6) list += CP932("他");
+    lead += cp932::Format(CP932("■%sの結果ﾍﾟｰｼﾞ(%s)を取得できませんでした。").c_str(),
+                          (g == 0 ? CP932("ﾐﾆﾛﾄ") : CP932("ﾛﾄ６")).c_str(), list.c_str());
+  }
 
+  std::array<bool, 2> saveFailed = {false, false};
   for (int g = 0; g < 2; ++g) {
     ResultLines.push_back("[Loto " + GameText(g) + "]" + CP932("ﾃﾞｰﾀ"));
     if (AddedCount[g] != 0) {
       ListNewDraws(Tables[g], ResultLines, ',', LastDraw[g].drawNo + 1);
       if (!WriteDrawTable(Tables[g], PosBit, DrawFileBaseName(g))) {
+        saveFailed[g] = true;
         std::string text = DrawFileName(PosBit, DrawFileBaseName(g)) +
                            CP932("に保存できませんでした。");
         AppendStatusLog(kErrLogName, CP932("ﾌｧｲﾙ保存"), text);
@@ -293,20 +444,29 @@ void HpMain::LotoGetClick() {
     ResultLines.push_back("");
   }
 
-  if (AddedCount[0] > 0) {
-    lead += cp932::Format(CP932("■ﾐﾆﾛﾄﾃﾞｰﾀを%d件追加しﾌｧｲﾙに保存しました。").c_str(), AddedCount[0]);
+  // A table that could not be saved gained nothing on disk: the summary says
+  // so, the count goes back to 0 and the run ends as a local file problem.
+  for (int g = 0; g < 2; ++g) {
+    const std::string& name = g == 0 ? CP932("ﾐﾆﾛﾄ") : CP932("ﾛﾄ６");
+    if (saveFailed[g]) {
+      lead += cp932::Format(CP932("■%sﾃﾞｰﾀを%d件取得しましたが、ﾌｧｲﾙに保存できませんでした。").c_str(),
+                            name.c_str(), AddedCount[g]);
+      AddedCount[g] = 0;
+      ResultCode = 1;
+    } else if (AddedCount[g] > 0) {
+      lead += cp932::Format(CP932("■%sﾃﾞｰﾀを%d件追加しﾌｧｲﾙに保存しました。").c_str(),
+                            name.c_str(), AddedCount[g]);
+    }
   }
-  if (AddedCount[1] > 0) {
-    lead += cp932::Format(CP932("■ﾛﾄ６ﾃﾞｰﾀを%d件追加しﾌｧｲﾙに保存しました。").c_str(), AddedCount[1]);
-  }
-  if (AddedCount[0] < 1 && AddedCount[1] < 1) {
+  if (AddedCount[0] < 1 && AddedCount[1] < 1 && !saveFailed[0] && !saveFailed[1]) {
     lead += CP932("■ﾐﾆﾛﾄ、ﾛﾄ6共に追加ﾃﾞｰﾀはありませんでした。");
   }
   tail += testUpdated ? CP932("■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙをﾀﾞｳﾝﾛｰﾄﾞし更新しました。")
                       : CP932("■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
   SummaryText = lead + tail;
   bool longShow = AddedCount[0] > 0 || AddedCount[1] > 0 || testStarted;
-  view_.PopMessage(SummaryText, "", longShow ? 4000 : 2000, 9, 3);
+  // A stopped run ends at once: no pop-up holds the user.
+  if (!Stopped) view_.PopMessage(SummaryText, "", longShow ? 4000 : 2000, 9, 3);
   StateText = SummaryText;
   view_.State(SummaryText);
   view_.StatusBar(SummaryText);

@@ -9,16 +9,38 @@
 //   -3  both draw files and both games' result pages failed
 //
 // Hosts are settings of "set.ini": `ResultsHost` (the operator's result
-// pages, default www.mizuhobank.co.jp) and `MakerHost` (the maker's server,
-// no default: without it the maker's files count as "no newer file"). A host
-// is a name or address with an optional ":port"; anything else is ignored.
+// pages, default http://www.mizuhobank.co.jp) and `MakerHost` (the maker's
+// server, no default: without it the maker's files count as "no newer
+// file"). A host is a name, an IPv4 address or a bracketed IPv6 address
+// ("[::1]"), with an optional "http://" or "https://" before it (http when
+// none is written), an optional ":port" and an optional trailing "/". An
+// absent or empty key keeps the default. Any other value is shown in a
+// message and nothing is requested from that host: its part of the run
+// counts as failed (-2 for the result pages, -1 for the maker's server).
 //
 // Downloaded draw files replace the local ones only after CheckDrawFileBytes;
-// draws read from the pages join the table only when valid and consecutive.
+// downloaded back/forward-test stores only after `StoreCheck`; draws read
+// from the pages join the table only when valid, not dated after today and
+// consecutive.
+//
+// A game's page collection fails when a page failed (no answer, an HTTP
+// error, a time-out, a cut-off or unreadable page) and no later page of its
+// list gave that game's draws: its newest draws may be missing. The summary
+// names the failed months. After three month pages in a row without a draw
+// of the game, no further month is asked for (a wrong clock must not flood
+// the operator's server); the log says so and the game counts as failed.
+//
+// RequestStop (Escape or closing the window) cancels the request in progress
+// and ends the run: draws already read are merged as usual, `Stopped` is set
+// and ResultCode is -2, without the -2 message box. A draw file that cannot
+// be saved gives ResultCode 1 with a message; the summary never calls it
+// saved.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "collect/page_engine.h"
@@ -30,13 +52,24 @@ namespace orvex {
 constexpr const char* kDefaultResultsHost = "www.mizuhobank.co.jp";
 extern const std::array<std::string, 6> kMakerFileNames;  // OL5, OL6, bf5y, bf5n, bf6y, bf6n
 
+// A host setting as the base of its addresses ("http://host:port", no
+// trailing "/"). False when the value is no usable host.
+bool HostSettingToBase(const std::string& value, std::string& base);
+
 struct CollectSites {
-  std::string resultsHost;
-  std::string makerHost;  // "" = none
+  std::string resultsBase;   // "http://" + the default host when not set
+  std::string makerBase;     // "" = no maker's server
+  std::string badResults;    // the value when ResultsHost is set but unusable
+  std::string badMaker;      // the same for MakerHost
 };
 CollectSites ReadCollectSites(const std::string& settingsFile);
-// A host setting is usable when it is a name or address with an optional port.
-bool IsUsableHost(const std::string& host);
+
+// Checks the bytes of a downloaded back/forward-test store of the game (with
+// or without the calendar factors) against the draw history as it stands
+// after this collection. False with a short reason when it must not replace
+// the local store.
+using StoreCheckFn = std::function<bool(std::string_view bytes, int game, bool calendar,
+                                        const DrawTable& history, std::string& reason)>;
 
 class HpMain : public HpMainBase {
  public:
@@ -56,6 +89,15 @@ class HpMain : public HpMainBase {
   int PosBit = kDrawFilePositionOffset;
   std::vector<std::string> ResultLines;  // the result text, line by line
   std::string StateText;
+  // Months (yyyymm) of each game's result pages that failed in the last run.
+  std::array<std::vector<int>, 2> FailedMonths;
+  // The last run was stopped by the user.
+  bool Stopped = false;
+  // The check a downloaded store must pass; unset, no download is accepted.
+  StoreCheckFn StoreCheck;
+  // Month pages in a row without a draw of the game after which no further
+  // month is asked for.
+  static constexpr int kMonthsWithoutDrawsLimit = 3;
 
   // The whole collection, as when the window is shown.
   void FormActivate();
@@ -72,6 +114,7 @@ class HpMain : public HpMainBase {
  private:
   bool MergeFetchedDraws(int game);
   void ExportDrawTable(int game);
+  bool makerHostBad_ = false;  // MakerHost is set but unusable
 };
 
 }  // namespace orvex

@@ -42,6 +42,9 @@ void Thp::SetupParse(bool singleParser, const std::vector<std::string>& files,
   UrlInLog = urlInLog;
   Pages.clear();
   Pages.reserve(Files.size());
+  FileFailed.assign(Files.size(), 0);
+  lastRowCells_ = 0;
+  lastTableRows_ = 0;
   FileIndex = 0;
   if (hooks_.progressCaption) hooks_.progressCaption(progressCaption);
 }
@@ -70,6 +73,9 @@ void Thp::GoClick() {
 void Thp::OnBeginRetrieval() {
   elementCount_ = 0;
   InRetrieval = true;
+  if (FileIndex >= 0 && FileIndex < static_cast<int>(FileFailed.size())) {
+    FileFailed[static_cast<std::size_t>(FileIndex)] = 0;
+  }
   PageIndex = static_cast<int>(Pages.size());
   ResetParseState();
   page p;
@@ -103,13 +109,21 @@ void Thp::OnEndRetrieval() {
   }
 }
 
+void Thp::MarkFileFailed() {
+  if (FileIndex >= 0 && FileIndex < static_cast<int>(FileFailed.size())) {
+    FileFailed[static_cast<std::size_t>(FileIndex)] = 1;
+  }
+}
+
 void Thp::OnError(const std::string& description) {
+  MarkFileFailed();
   LogParseError(description);
   if (InRetrieval) DropCurrentPage();
   Close();
 }
 
 void Thp::OnTimeout() {
+  MarkFileFailed();
   LogParseError(cp932::Format("Time Out(%dsec)", reader_.Timeout));
   if (InRetrieval) DropCurrentPage();
   Close();
@@ -231,6 +245,7 @@ bool Thp::HandleElement(const std::string& name, bool isEnd, const std::string& 
     // An inner table ends the enclosing one: nested tables come out flat.
     if (TableElementOpen) CloseTable(false);
     OpenTable();
+    tableStartWritten_ = true;
   } else if (name == "tr") {
     StorePendingText();
     if (!(NestedTr && RowOpen)) {
@@ -261,6 +276,7 @@ bool Thp::HandleElement(const std::string& name, bool isEnd, const std::string& 
 
 void Thp::OpenTable() {
   TableElementOpen = true;
+  tableStartWritten_ = false;
   if (TablesClosed < TablesToSkip || TablesClosedAfterCaption < TablesToSkipAfterCaption ||
       (!CaptionMarker.empty() && !CaptionTaken)) {
     return;
@@ -270,10 +286,10 @@ void Thp::OpenTable() {
   ++TableIndex;
   Recording = true;
   TableOpen = true;
-  p->Tables.emplace_back().reserve(Room(RowsToReserve));
+  const std::size_t rows = std::min(Room(RowsToReserve), lastTableRows_);
+  p->Tables.emplace_back().reserve(rows);
   info& i = p->Infos.emplace_back();
-  i.HeaderRows.reserve(1);
-  i.DataRows.reserve(Room(RowsToReserve));
+  i.DataRows.reserve(rows);
   RowOpen = InTh = InTd = false;
   CellKind = CellKindT::None;
   PendingText.clear();
@@ -288,12 +304,26 @@ void Thp::CloseTable(bool documentEnd) {
   if (CaptionTaken) ++TablesClosedAfterCaption;
   TableElementOpen = false;
   if (!documentEnd && !Recording) return;
-  if (TableOpen) {
+  if (TableOpen && documentEnd && tableStartWritten_) {
+    // The document ended inside a recorded table: its end never arrived, so
+    // the page was cut off and the table may end in the middle of a cell. It
+    // adds nothing, and the file counts as failed.
+    page* p = CurrentPage();
+    if (p != nullptr && TableIndex >= 0 && TableIndex < static_cast<int>(p->Tables.size())) {
+      p->Tables.erase(p->Tables.begin() + TableIndex);
+      if (TableIndex < static_cast<int>(p->Infos.size())) p->Infos.erase(p->Infos.begin() + TableIndex);
+      --TableIndex;
+    }
+    PendingText.clear();
+    MarkFileFailed();
+    LogParseError("The document ended inside a table (cut off)");
+  } else if (TableOpen) {
     const PageTable* t = CurrentTable();
     if (t != nullptr && !t->empty()) {
       StorePendingText();
       CloseRow();
     }
+    if (t != nullptr) lastTableRows_ = t->size();
   }
   if (TableIndex + 1 >= MaxTables || documentEnd) reader_.ElemNotification = false;
   TableOpen = false;
@@ -316,10 +346,11 @@ void Thp::CloseRow() {
   page* p = CurrentPage();
   if (p == nullptr || TableIndex >= static_cast<int>(p->Infos.size())) return;
   info& i = p->Infos[static_cast<std::size_t>(TableIndex)];
-  if (CellKind == CellKindT::Th) {
-    i.HeaderRows.push_back(RowIndex);
-  } else if (CellKind == CellKindT::Td) {
-    i.DataRows.push_back(RowIndex);
+  if (CellKind == CellKindT::Th || CellKind == CellKindT::Td) {
+    (CellKind == CellKindT::Th ? i.HeaderRows : i.DataRows).push_back(RowIndex);
+    if (const PageTable* t = CurrentTable(); t != nullptr && RowIndex < static_cast<int>(t->size())) {
+      lastRowCells_ = (*t)[static_cast<std::size_t>(RowIndex)].size();
+    }
   } else {
     PageTable* t = CurrentTable();
     if (t != nullptr && RowIndex < static_cast<int>(t->size())) {
@@ -347,7 +378,9 @@ void Thp::OpenCell() {
 }
 
 void Thp::AppendRow() {
-  if (PageTable* t = CurrentTable()) t->emplace_back().reserve(Room(CellsToReserve));
+  // The reserve setting is a hint: a row gets the room the last row of the
+  // page filled, never more than the setting.
+  if (PageTable* t = CurrentTable()) t->emplace_back().reserve(std::min(Room(CellsToReserve), lastRowCells_));
 }
 
 }  // namespace orvex

@@ -70,6 +70,10 @@ class Thp : private HtmlDocumentEvents {
   int PageIndex = 0;       // the page being filled
   std::vector<page> Pages; // the result
   bool InRetrieval = false;
+  // Per file, whether its last parse failed: an error, a time-out, or a
+  // recorded table that only the document end closed (its end never arrived,
+  // so the document was cut off; that table is left out of the page).
+  std::vector<char> FileFailed;
 
   // Copies the settings and both lists, empties Pages (room for one page per
   // file), sets FileIndex to 0 and shows the progress caption.
@@ -113,6 +117,7 @@ class Thp : private HtmlDocumentEvents {
   void CloseRow();
   void OpenCell();
   void AppendRow();
+  void MarkFileFailed();
 
   Hooks hooks_;
   HtmlDocumentReader reader_;
@@ -137,6 +142,14 @@ class Thp : private HtmlDocumentEvents {
   bool InTh = false;
   bool InTd = false;
   bool RowJustOpened = false;
+  // Cells of the last row closed and rows of the last table closed: the room given to the next row or table (capped by the reserve
+  // settings), so a page of many small rows or tables reserves no more than it
+  // fills.
+  std::size_t lastRowCells_ = 0;
+  // The open table began with a written table start (not a row or cell
+  // outside any table), so its end tag is due.
+  bool tableStartWritten_ = false;
+  std::size_t lastTableRows_ = 0;
 };
 
 }  // namespace orvex

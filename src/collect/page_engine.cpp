@@ -88,7 +88,7 @@ HpMainBase::HpMainBase(HttpClient& http, CollectView& view, DialupBackend& dialu
   ParseCaption = CP932("解析中");
   http_.SetPump([this] {
     view_.Pump();
-    return true;
+    return !stopRequested_;  // a stop cancels the request in progress
   });
   http_.SetDetailHandler([this](const std::string& detail) {
     RequestDetail = detail;
@@ -225,7 +225,8 @@ void HpMainBase::LogFetchError(int index, const std::string& address, const std:
   AppendStatusLog(ErrLogPath, "Fetching The HTML File", message, urlLine);
 }
 
-void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
+void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
+                              const FetchCheck& check) {
   Parser = std::make_unique<Thp>(Thp::Hooks{[this](const std::string& t) { view_.StatusBar(t); },
                                             [this](const std::string& t) { view_.ParserCaption(t); }});
   Parser->ErrLogPath = ErrLogPath;
@@ -254,14 +255,17 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
   } cleanup{sources, locals, pageFolder};
   PageCounter = 0;
   const int n = static_cast<int>(UrlList.size());
+  PageFailed.assign(static_cast<std::size_t>(n), 1);
+  std::vector<int> listIndex;  // per local file, its address's index in the list
   std::string charset;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && !stopRequested_; ++i) {
     const std::string address = UrlList[static_cast<std::size_t>(i)];
-    if (address.compare(0, 7, "http://") == 0) {
+    if (IsWebAddress(address)) {
       int serial = g_tempFileSerial++;
       std::string fileAddress;
       if (!HttpGetToFile(address, serial, bodyToFile, folder, fileAddress)) {
         LogFetchError(i, address, RequestStatus);
+        if (check && !check(i, false, "")) break;
         continue;
       }
       sources.push_back(address);
@@ -269,6 +273,7 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
       if (i == 0) charset = SniffHtmlCharset(path);
       if (charset == "utf-8") ConvertUtf8File(path, path, false);
       locals.push_back(fileAddress);
+      listIndex.push_back(i);
     } else if (address.compare(0, 7, "file://") == 0) {
       sources.push_back(address);
       std::string path = LocalPathOfAddress(address);
@@ -279,6 +284,7 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
         UrlList[static_cast<std::size_t>(i)] = "file://./" + name;
       }
       locals.push_back(UrlList[static_cast<std::size_t>(i)]);
+      listIndex.push_back(i);
     } else {
       LogFetchError(i, address, "Invalid URL(supported protocol:\"http://\",\"file://\")");
     }
@@ -287,6 +293,10 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
       std::string text = cp932::Format("GET %d/%d", PageCounter, n);
       view_.State(text);
       view_.Button(text);
+    }
+    if (check) {
+      const bool fetched = !listIndex.empty() && listIndex.back() == i;
+      if (!check(i, fetched, fetched ? LocalPathOfAddress(locals.back()) : std::string())) break;
     }
   }
   if (!locals.empty()) {
@@ -299,13 +309,19 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile) {
     RetryCount = 0;
     for (;;) {
       Parser->ShowModal();
-      if (Parser->FileIndex + 1 >= static_cast<int>(locals.size())) break;
+      if (Parser->FileIndex + 1 >= static_cast<int>(locals.size()) || stopRequested_) break;
       if (RetryCount > retries) {
         RetryCount = 0;
         Parser->FileIndex += 1;
       } else {
         RetryCount += 1;
       }
+    }
+    for (std::size_t f = 0; f < locals.size(); ++f) {
+      // A file the parse never reached (after a stop) counts as failed.
+      const bool reached = static_cast<int>(f) <= Parser->FileIndex;
+      const bool failed = !reached || (f < Parser->FileFailed.size() && Parser->FileFailed[f]);
+      PageFailed[static_cast<std::size_t>(listIndex[f])] = failed ? 1 : 0;
     }
     if (!Parser->Pages.empty() && callback) callback(Parser->Pages);
   }
@@ -398,6 +414,15 @@ void HpMainBase::HangUpStartupDialUp() {
 
 void HpMainBase::CancelDial() {
   if (Ras) Ras->CancelDial = true;
+}
+
+void HpMainBase::RequestStop() {
+  stopRequested_ = true;
+  CancelDial();
+}
+
+bool HpMainBase::IsWebAddress(const std::string& address) {
+  return address.compare(0, 7, "http://") == 0 || address.compare(0, 8, "https://") == 0;
 }
 
 }  // namespace orvex

@@ -102,15 +102,31 @@ class HpMainBase {
   std::string TempRoot;
 
   // Runs the page engine on UrlList; the callback gets the parsed pages when
-  // the extractor holds at least one.
+  // the extractor holds at least one. After each address of the list the
+  // check (when given) learns whether it was fetched and where its local
+  // file is; when it returns false no further address is fetched.
   using PagesCallback = std::function<void(const std::vector<page>&)>;
-  void CollectPages(const PagesCallback& callback, bool bodyToFile);
+  using FetchCheck = std::function<bool(int index, bool fetched, const std::string& localPath)>;
+  void CollectPages(const PagesCallback& callback, bool bodyToFile, const FetchCheck& check = {});
+  // After CollectPages, per address of the list as it was given: 1 when its
+  // page failed (the GET failed, the address was unusable, its parse failed
+  // or its document was cut off) or was never fetched (the check or a stop
+  // ended the list first).
+  std::vector<char> PageFailed;
+
+  // Asks the run to stop: the request in progress is cancelled, no further
+  // page is fetched or parsed, and a dial or redial wait ends.
+  void RequestStop();
+  bool StopRequested() const { return stopRequested_; }
 
   // The request with the proxy, headers and limits of the settings.
   HttpRequest PrepareHttp(const std::string& url) const;
   // The folder trimmed, with a trailing "/" when not empty, created when
   // missing; "" (the working folder) when it cannot be created.
   static std::string PrepareFolder(std::string folder);
+
+  // True for the addresses the HTTP client fetches ("http://", "https://").
+  static bool IsWebAddress(const std::string& address);
 
   // GET into folder + "~" + serial (created exclusively); the file address
   // "file://./" + that name. False (the file removed) on any failure, with
@@ -140,6 +156,7 @@ class HpMainBase {
   void CancelDial();
 
  protected:
+  void ClearStop() { stopRequested_ = false; }
   CollectView& view_;
   HttpClient& http_;
 
@@ -149,6 +166,7 @@ class HpMainBase {
   bool ReportDialFailure(const std::string& text, const std::string& logName, bool logFlag);
   DialupBackend& dialup_;
   DialWaiter& waiter_;
+  bool stopRequested_ = false;
 };
 
 // The name of the communication error log for the settings and the day.

@@ -22,6 +22,18 @@ const std::string& Cell(const std::vector<std::string>& cells, int i) {
 
 int Number(const std::string& text) { return MoneyTextToInt(text); }
 
+// A winner count, prize or carry-over. Read as any number of the page, except
+// that a plain run of digits too large for the field reads as -1 instead of
+// 0: no valid draw holds a negative amount, so the draw is refused rather
+// than saved with a wrong amount.
+int Amount(const std::string& text) {
+  const std::string t = DeleteAll(DeleteAll(cp932::Trim(FullWidthToAscii(text)), ","), "\\");
+  int value = 0;
+  if (cp932::TryIntOf(t, value)) return value;
+  if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) return -1;
+  return Number(text);
+}
+
 // The cell with every "(", ")", "（" and "）" removed.
 int Bracketed(const std::string& cell) {
   std::string s = DeleteAll(cell, "(");
@@ -33,7 +45,7 @@ int Bracketed(const std::string& cell) {
 
 // The cell without its unit and thousands separators.
 int WithUnit(const std::string& cell, const std::string& unit) {
-  return Number(cp932::Trim(DeleteAll(DeleteAll(cell, unit), ",")));
+  return Amount(cp932::Trim(DeleteAll(DeleteAll(cell, unit), ",")));
 }
 
 int DrawNumberOf(const std::string& cell) {
@@ -138,8 +150,8 @@ void ParseCurrentMonthRow(int game, int row, const std::vector<std::string>& cel
     std::vector<std::string> c = cells;
     c[0].assign(1, '#');
     const std::string t = JoinCells(c, ' ', true);
-    r.winners[k] = Number(DeleteAll(cp932::Trim(TextBetween(t, "#", CP932("口"))), ","));
-    r.prizes[k] = Number(DeleteAll(cp932::Trim(TextBetween(t, CP932("口"), CP932("円"))), ","));
+    r.winners[k] = Amount(DeleteAll(cp932::Trim(TextBetween(t, "#", CP932("口"))), ","));
+    r.prizes[k] = Amount(DeleteAll(cp932::Trim(TextBetween(t, CP932("口"), CP932("円"))), ","));
   } else if (g == 0 && role == 7) {
     FinishDraw(d, out);
   } else if (g == 1 && role == 10) {

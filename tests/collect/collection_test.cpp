@@ -257,7 +257,7 @@ TEST_F(CollectionTest, EachFailureHasItsResultCodeAndLogEntry) {
     int code;
     std::string log;
   };
-  std::vector<Row> rows = {
+  const Row rows[] = {
       {"draw file missing", [] { std::filesystem::remove("OL6.dat"); }, 1,
        Entry("ﾌｧｲﾙｵｰﾌﾟﾝ", "ﾃﾞｰﾀﾌｧｲﾙがありません\nｲﾝｽﾄｰﾙをやり直してください")},
       {"draw file download cut short",
@@ -410,6 +410,154 @@ TEST_F(CollectionTest, OnlyConsecutiveValidDrawsAreMerged) {
                 Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "最新ﾃﾞｰﾀの入手に失敗しました。"));
 }
 
+// Broken or hostile result pages: no wrong draw is saved, and no failure
+// reads as success. Each row runs in a program folder of its own.
+TEST_F(CollectionTest, BrokenPagesNeverBecomeSavedDrawsAndTheirFailureIsReported) {
+  const std::string pageFail = "最新ﾃﾞｰﾀの入手に失敗しました。";
+  auto refusedFrom = [](int game, int drawNo) {
+    return "ﾛﾄ" + std::to_string(game) + "の第" + std::to_string(drawNo) +
+           "回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。";
+  };
+  const std::string miniIndex = "/takarakuji/loto/miniloto/index.html";
+  const std::string loto6Index = "/takarakuji/loto/loto6/index.html";
+  // MiniLoto 10..12 with one class-4 cell of draw 12 (45 winners, 2,500,000 yen) replaced.
+  auto miniWith = [&](const std::string& cells) {
+    std::string tables = testing::CurrentMonthTables(Slice(all5_, 10, 12), 0);
+    const std::string cell = "<td>45口</td><td>2,500,000円</td>";
+    tables.replace(tables.find(cell), cell.size(), cells);
+    return testing::ResultPage(tables, true);
+  };
+  DrawTable with12 = local5_;
+  with12.push_back(all5_[11]);
+  auto upTo = [&](int last) { return Slice(all6_, 600, last); };
+  using Months = std::array<std::vector<int>, 2>;
+  auto Failed = [](std::vector<int> five, std::vector<int> six) { return Months{five, six}; };
+  struct Row {
+    const char* name;
+    std::function<void()> setUp;
+    int code;
+    DrawTable want5, want6;
+    std::string log;
+    Months failedMonths;
+    std::string summaryPart;
+    LocalDateTime now = {2024, 3, 20, 21, 0, 0, 0};
+  };
+  const Row rows[] = {
+      {"a future draw at the end of a page",
+       [&] {
+         Route(miniIndex, testing::ResultPage(testing::CurrentMonthTables(Slice(all5_, 10, 13), 0), true));
+       },
+       -2, with12, all6_, Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refusedFrom(5, 13)) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail),
+       {}, "■ﾐﾆﾛﾄﾃﾞｰﾀを1件追加しﾌｧｲﾙに保存しました。■ﾛﾄ６ﾃﾞｰﾀを6件"},
+      {"a future draw in the middle of a page",
+       [&] {
+         std::vector<lottbl> draws = Slice(all6_, 617, 621);
+         draws[2] = testing::MakeDraw(1, 619, 2052, 4, 22);
+         Route(loto6Index, testing::ResultPage(testing::CurrentMonthTables(draws, 1), false));
+       },
+       -2, with12, upTo(618),
+       Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refusedFrom(6, 619)) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail), {},
+       "■ﾛﾄ６ﾃﾞｰﾀを3件追加"},
+      {"a close-delimited body cut inside the last carry-over cell",
+       [&] {
+         std::vector<lottbl> draws = Slice(all6_, 617, 621);
+         draws[4].carryOver = 1053097181;
+         ServedReply r;
+         r.body = testing::ResultPage(testing::CurrentMonthTables(draws, 1), false);
+         r.contentLength = -1;  // the end of the connection ends the body
+         r.sendBytes = static_cast<long long>(r.body.rfind("1,053,097,181") + 6);  // "1,053,"
+         Route(loto6Index, r);
+       },
+       -2, with12, upTo(620), Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail), Failed({}, {202403}),
+       "■ﾛﾄ６の結果ﾍﾟｰｼﾞ(2024年3月)を取得できませんでした。"},
+      {"words for the prize", [&] { Route(miniIndex, miniWith("<td>45口</td><td>abc円</td>")); }, -2,
+       local5_, all6_, Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refusedFrom(5, 12)) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail)},
+      {"words for the winners", [&] { Route(miniIndex, miniWith("<td>一万口</td><td>2,500,000円</td>")); },
+       -2, local5_, all6_,
+       Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refusedFrom(5, 12)) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail)},
+      {"a prize too large for its field",
+       [&] { Route(miniIndex, miniWith("<td>45口</td><td>99,999,999,999円</td>")); }, -2, local5_, all6_,
+       Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refusedFrom(5, 12)) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail)},
+      {"a missing prize cell", [&] { Route(miniIndex, miniWith("<td>45口</td>")); }, -2, local5_, all6_,
+       Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refusedFrom(5, 12)) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail)},
+      {"only the current month's page failing", [&] { Unroute(loto6Index); }, -2, with12, upTo(616),
+       Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail), Failed({}, {202403}),
+       "■ﾛﾄ６の結果ﾍﾟｰｼﾞ(2024年3月)を取得できませんでした。"},
+      {"a failed middle month before good pages",
+       [&] {
+         EXPECT_TRUE(WriteDrawTable(upTo(606), kDrawFilePositionOffset, "L6"));
+         Route("/DataOrvLoto/OL6.dat", testing::ReadFileBytes("OL6.dat"));
+         Route("/takarakuji/loto/backnumber/lt6-202401.html",
+               testing::ResultPage(testing::BackNumberTable(Slice(all6_, 604, 607), 1), false));
+         Unroute("/takarakuji/loto/backnumber/lt6-202402.html");
+       },
+       -2, with12, upTo(607), Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refusedFrom(6, 608)) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail),
+       Failed({}, {202402}), "■ﾛﾄ６の結果ﾍﾟｰｼﾞ(2024年2月)を取得できませんでした。"},
+      {"a clock in 2099: three empty months end each game's list",
+       [&] {
+         Route("/takarakuji/loto/backnumber/loto-202403.html",
+               testing::ResultPage(testing::BackNumberTable(Slice(all5_, 10, 12), 0), false));
+         Route("/takarakuji/loto/backnumber/lt6-202403.html",
+               testing::ResultPage(testing::BackNumberTable(Slice(all6_, 617, 621), 1), false));
+       },
+       -2, with12, all6_,
+       Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)",
+             "ﾛﾄ5の結果ﾍﾟｰｼﾞが3か月続けてﾃﾞｰﾀを返さなかったため、2024年7月以降のﾍﾟｰｼﾞを要求しませんでした。",
+             "2099/06/01 21:00:00") +
+           Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)",
+                 "ﾛﾄ6の結果ﾍﾟｰｼﾞが3か月続けてﾃﾞｰﾀを返さなかったため、2024年7月以降のﾍﾟｰｼﾞを要求しませんでした。",
+                 "2099/06/01 21:00:00") +
+           Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail, "2099/06/01 21:00:00"),
+       Failed({202404, 202405, 202406}, {202404, 202405, 202406}),
+       "■ﾐﾆﾛﾄの結果ﾍﾟｰｼﾞ(2024年4月、2024年5月、2024年6月)を取得できませんでした。",
+       {2099, 6, 1, 21, 0, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::TempDir fresh(true);  // every row in a program folder of its own
+    std::filesystem::copy(tmpDir_.path(), fresh.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    routes_.clear();
+    for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
+      Route(std::string("/DataOrvLoto/") + bf, std::string(100, 'b'));
+    }
+    Route("/DataOrvLoto/OL5.dat", testing::ReadFileBytes("OL5.dat"));
+    Route("/DataOrvLoto/OL6.dat", testing::ReadFileBytes("OL6.dat"));
+    RouteNewDraws();
+    row.setUp();
+    clock_.Set(row.now);
+    server_.clearRequests();
+    view_ = RecordingView();
+    sink_.shown.clear();
+    std::unique_ptr<HpMain> hp;
+    RunWithin10s([&] { hp = Run(); });
+    EXPECT_EQ(hp->ResultCode, row.code);
+    EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), EncodeDrawFile(row.want5, kDrawFilePositionOffset));
+    EXPECT_EQ(testing::ReadFileBytes("OL6.dat"), EncodeDrawFile(row.want6, kDrawFilePositionOffset));
+    EXPECT_EQ(ErrLog(), row.log);
+    EXPECT_EQ(hp->FailedMonths, row.failedMonths);
+    EXPECT_NE(U(hp->SummaryText).find(row.summaryPart), std::string::npos) << U(hp->SummaryText);
+    EXPECT_EQ(sink_.shown.size(), row.code == -2 ? 1u : 0u);
+    if (row.now.year == 2099) {
+      std::vector<std::string> pages;
+      for (const std::string& line : server_.requestLines()) {
+        if (line.rfind("GET /takarakuji/", 0) == 0) pages.push_back(line.substr(21));
+      }
+      EXPECT_EQ(pages, (std::vector<std::string>{
+                           "backnumber/loto-202403.html", "backnumber/loto-202404.html",
+                           "backnumber/loto-202405.html", "backnumber/loto-202406.html",
+                           "backnumber/lt6-202402.html", "backnumber/lt6-202403.html",
+                           "backnumber/lt6-202404.html", "backnumber/lt6-202405.html",
+                           "backnumber/lt6-202406.html"}));
+    }
+    for (const auto& e : std::filesystem::directory_iterator(fresh.path())) {
+      EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmpDir_.path() / "tmp"));
+  }
+}
+
 TEST_F(CollectionTest, MonthListsFollowTheNextDrawAndTheClock) {
   auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
   hp->Timeouts.initialMs = 3000;
@@ -465,24 +613,88 @@ TEST_F(CollectionTest, ProxyGetsAbsoluteFormsAndTheEventLoopRunsDuringASlowReply
   EXPECT_GE(view_.pumps, 5);
 }
 
-TEST_F(CollectionTest, NewerTestFilesAreFetchedAfterOnePopUp) {
+TEST_F(CollectionTest, NewerTestFilesAreFetchedAfterOnePopUpAndKeptOnlyWhenTheStoreCheckPasses) {
   clock_.Set({2024, 3, 19, 19, 0, 0, 0});  // no result page due
   WriteDrawTable(all6_, kDrawFilePositionOffset, "L6");
-  std::filesystem::remove("bf6n.dat");  // a missing file is fetched too
-  for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
-    Route(std::string("/DataOrvLoto/") + bf, std::string(300, bf[3]));
+  const std::string refusedLine = "をﾀﾞｳﾝﾛｰﾄﾞしましたが、";
+  struct Seen {
+    int game;
+    bool calendar;
+    std::size_t historySize;
+  };
+  struct Case {
+    const char* name;
+    bool setCheck;
+    bool accept;
+  };
+  for (const Case& c : {Case{"no check: nothing is accepted", false, false},
+                        Case{"a check that refuses the junk", true, false},
+                        Case{"a check that passes", true, true}}) {
+    SCOPED_TRACE(c.name);
+    for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
+      testing::WriteFileBytes(bf, std::string(100, 'b'));
+      Route(std::string("/DataOrvLoto/") + bf, std::string(300, bf[3]));
+    }
+    std::filesystem::remove("bf6n.dat");  // a missing file is fetched too
+    std::filesystem::remove("ErrLog.txt");
+    view_ = RecordingView();
+    std::vector<Seen> seen;
+    auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
+    hp->Timeouts.initialMs = 3000;
+    hp->TempRoot = (tmpDir_.path() / "tmp").string();
+    hp->ExportAfterCollect = false;
+    if (c.setCheck) {
+      hp->StoreCheck = [&](std::string_view bytes, int game, bool calendar, const DrawTable& history,
+                           std::string& reason) {
+        seen.push_back({game, calendar, history.size()});
+        EXPECT_EQ(bytes.size(), 300u);
+        reason = CP932("壊れているため");
+        return c.accept;
+      };
+    }
+    hp->FormActivate();
+    EXPECT_EQ(hp->ResultCode, 0);
+    for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
+      if (c.accept) {
+        EXPECT_EQ(testing::ReadFileBytes(bf), std::string(300, bf[3])) << bf;
+      } else if (std::string(bf) == "bf6n.dat") {
+        EXPECT_FALSE(std::filesystem::exists(bf));
+      } else {
+        EXPECT_EQ(testing::ReadFileBytes(bf), std::string(100, 'b')) << bf;
+      }
+    }
+    if (c.setCheck) {
+      ASSERT_EQ(seen.size(), 4u);
+      EXPECT_EQ(seen[0].game, 0);
+      EXPECT_TRUE(seen[0].calendar);
+      EXPECT_FALSE(seen[1].calendar);
+      EXPECT_EQ(seen[3].game, 1);
+      EXPECT_EQ(seen[0].historySize, local5_.size());
+      EXPECT_EQ(seen[3].historySize, all6_.size());
+    }
+    ASSERT_EQ(view_.pops.size(), 2u);
+    EXPECT_EQ(view_.pops[0].text, "Kelvoranｻｰﾊﾞから、ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙをﾀﾞｳﾝﾛｰﾄﾞします...");
+    EXPECT_EQ(view_.pops[1].ms, 4000);
+    if (c.accept) {
+      EXPECT_EQ(view_.pops[1].text,
+                "■ﾐﾆﾛﾄ、ﾛﾄ6共に追加ﾃﾞｰﾀはありませんでした。■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙをﾀﾞｳﾝﾛｰﾄﾞし更新しました。");
+      EXPECT_FALSE(std::filesystem::exists("ErrLog.txt"));
+    } else {
+      EXPECT_EQ(U(hp->SummaryText),
+                "Kelvoranｻｰﾊﾞ上のﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの取得に失敗しました。"
+                "■ﾐﾆﾛﾄ、ﾛﾄ6共に追加ﾃﾞｰﾀはありませんでした。■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
+      const std::string why = c.setCheck ? "壊れているため" : "検査できないため";
+      std::string want;
+      for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
+        want += Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(S_BF)", std::string(bf) + refusedLine + why + "採用しませんでした。",
+                      "2024/03/19 19:00:00");
+      }
+      want += Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(S_BF)", "Kelvoranｻｰﾊﾞ上のﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの取得に失敗しました。",
+                    "2024/03/19 19:00:00");
+      EXPECT_EQ(ErrLog(), want);
+    }
+    ExpectNoLeftovers();
   }
-  auto hp = Run();
-  EXPECT_EQ(hp->ResultCode, 0);
-  for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
-    EXPECT_EQ(testing::ReadFileBytes(bf), std::string(300, bf[3])) << bf;
-  }
-  ASSERT_EQ(view_.pops.size(), 2u);
-  EXPECT_EQ(view_.pops[0].text, "Kelvoranｻｰﾊﾞから、ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙをﾀﾞｳﾝﾛｰﾄﾞします...");
-  EXPECT_EQ(view_.pops[1].text,
-            "■ﾐﾆﾛﾄ、ﾛﾄ6共に追加ﾃﾞｰﾀはありませんでした。■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙをﾀﾞｳﾝﾛｰﾄﾞし更新しました。");
-  EXPECT_EQ(view_.pops[1].ms, 4000);
-  ExpectNoLeftovers();
 }
 
 TEST_F(CollectionTest, DialsForTheCollectionAndHangsUpAfterwards) {

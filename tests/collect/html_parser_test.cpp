@@ -80,8 +80,11 @@ TEST(Thp, ElementHandling) {
        "<table><caption>Cap</caption><tr><td>1</td></tr></table>", "T1 D:1"},
       {"cells placed directly in a table form one row", "<table><td>a<td>b</table>",
        "T1 D:a|b"},
-      {"nothing closed: the document end stores the last cell",
-       "<table><tr><td>1<td>2<tr><td>3", "T1 D:1|2 D:3"},
+      {"a table that only the document end closes is cut off and adds nothing",
+       "<table><tr><td>1<td>2<tr><td>3", ""},
+      {"tables closed by their end or by the next table's start stay; a cut one goes",
+       "<table><tr><td>1</table><table><tr><td>2<table><tr><td>3</td></tr></table><table><tr><td>4",
+       "T1 D:1 T2 D:2 T3 D:3"},
       {"rows and cells outside any table open one; stray ends are harmless",
        "</td></tr></table><tr><td>x</td></tr><td>y</td>", "T1 D:x D:y"},
       {"entities decoded, nbsp a blank",
@@ -123,7 +126,7 @@ TEST(Thp, HostileInputParsesWithoutHarm) {
       {"control bytes stay in the cell", "<table><tr><td>a\x01\x7f b</td></tr></table>",
        "T1 D:a\x01\x7f b"},
       {"unterminated markup at the end of the file",
-       "<table><tr><td>a</td><td title=\"x", "T1 D:a|"},
+       "<table><tr><td>a</td><td title=\"x", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseSnippet(c.html), c.expected) << c.what;
@@ -140,7 +143,8 @@ TEST(Thp, HostileInputParsesWithoutHarm) {
   hp.ShowModal();
   ASSERT_EQ(hp.Pages.size(), 1u);
   const auto& tables = hp.Pages[0].Tables;
-  ASSERT_GE(tables.size(), 5001u) << "a huge attribute, thousands of nested tables, binary junk";
+  // The last of the nested tables never ends: it is cut off.
+  ASSERT_GE(tables.size(), 5000u) << "a huge attribute, thousands of nested tables, binary junk";
   EXPECT_EQ(tables[0], (PageTable{{"1", "2"}}));
   EXPECT_EQ(tables[4000], (PageTable{{"x"}}));
 }
@@ -170,6 +174,51 @@ struct ParseRun {
 
 constexpr const char* kTable = "<table><tr><td>1</td></tr></table>";
 
+TEST(Thp, ACutOffDocumentCountsAsAFailedFile) {
+  ParseRun r;
+  r.Setup({kTable, "<table><tr><td>1</td></tr></table><table><tr><td>10,530",
+           "<table><tr><td>3</td></tr></table>"});
+  r.hp.ShowModal();
+  EXPECT_EQ(r.hp.FileIndex, 2);
+  EXPECT_EQ(r.hp.FileFailed, (std::vector<char>{0, 1, 0}));
+  ASSERT_EQ(r.hp.Pages.size(), 3u);
+  EXPECT_EQ(r.hp.Pages[1].Tables, (std::vector<PageTable>{{{"1"}}}));  // the closed table stays
+  EXPECT_EQ(r.hp.Pages[1].Infos.size(), 1u);
+}
+
+// The reserve settings are hints: a page of many one-cell rows or many small
+// tables reserves about what it fills, not 8 cells a row and 25 rows a table.
+TEST(Thp, RoomStaysNearWhatThePageFills) {
+  const int n = 5000;
+  std::string rows = "<table>", tables;
+  for (int i = 0; i < n; ++i) {
+    rows += "<tr><td>1";
+    tables += "<table><tr><td>1</td></tr></table>";
+  }
+  rows += "</table>";
+  for (const std::string* html : {&rows, &tables}) {
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.file("p.htm"), *html);
+    Thp hp;
+    hp.SetupParse(true, {"file://./" + dir.file("p.htm")}, {"u"}, 2, 25, 8,
+                  std::numeric_limits<int>::max(), 0, 0, "", false, false, "");
+    hp.ShowModal();
+    ASSERT_EQ(hp.Pages.size(), 1u);
+    std::size_t rowCount = 0, cellRoom = 0, rowRoom = 0;
+    for (const PageTable& t : hp.Pages[0].Tables) {
+      rowRoom += t.capacity();
+      for (const auto& row : t) {
+        ++rowCount;
+        cellRoom += row.capacity();
+      }
+    }
+    EXPECT_EQ(rowCount, static_cast<std::size_t>(n));
+    EXPECT_LE(cellRoom, 2u * n);
+    EXPECT_LE(rowRoom, 2u * n);
+  }
+}
+
+
 TEST(Thp, FailedFileStopsTheRunAndAShowingAgainContinuesAndAppends) {
   FixedClock clock({2014, 1, 7, 21, 5, 9});
   ScopedClock scoped(clock);
@@ -194,6 +243,7 @@ TEST(Thp, FailedFileStopsTheRunAndAShowingAgainContinuesAndAppends) {
   EXPECT_EQ(r.hp.Pages[1].Url, "http://host/p2");
   EXPECT_EQ(r.hp.Pages[1].Tables.at(0).at(0).at(0), "3");
   EXPECT_EQ(r.captions, (std::vector<std::string>{"解析中", "CAL 2/3", "CAL 3/3"}));
+  EXPECT_EQ(r.hp.FileFailed, (std::vector<char>{0, 1, 0}));
   EXPECT_EQ(r.status.back(), "10 elements parsed ");
 }
 

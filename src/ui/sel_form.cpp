@@ -1,0 +1,113 @@
+#include "ui/sel_form.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <algorithm>
+#include <cstdint>
+
+#include "core/cp932.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/screen.h"
+
+namespace orvex::ui {
+
+int FilterStep(int game) { return 4 * (game == kMiniLoto ? 0 : 1) + 1; }
+
+int TopPrizeMillions(const DrawTable& table) {
+  int top = 0;
+  for (const lottbl& d : table) top = std::max(top, d.prizes[0]);
+  return top / 1000000;
+}
+
+std::vector<int> FilterThresholds(int game, int topMillions) {
+  std::vector<int> out;
+  const int s = FilterStep(game);
+  for (int v = s; v <= topMillions; v += s) out.push_back(v);
+  return out;
+}
+
+std::string ThresholdText(int millions) {
+  return cp932::Format("%4d", millions) + CP932("百万円以上");
+}
+
+DrawTable FilterByFirstPrize(const DrawTable& table, int game, int item) {
+  if (item <= 0) return table;
+  const std::int64_t least = std::int64_t{item} * FilterStep(game) * 1000000;
+  DrawTable out;
+  std::copy_if(table.begin(), table.end(), std::back_inserter(out),
+               [&](const lottbl& d) { return d.prizes[0] >= least; });
+  return out;
+}
+
+TSelForm::TSelForm(QWidget* owner, SelFormLinks links)
+    : QDialog(owner),
+      Label4(new QLabel(ToQ(CP932("１等当せん金：")), this)),
+      cbPrz(new QComboBox(this)),
+      btnSelExe(new QPushButton(ToQ(CP932("実行")), this)),
+      links_(std::move(links)) {
+  setWindowTitle(ToQ(CP932("過去データ限定")));
+  setFont(JapaneseFont(FontPitch::Proportional, PointsToPixels(9, ScreenPixelsPerInch())));
+  cbPrz->setFont(JapaneseFont(FontPitch::Fixed, PointsToPixels(9, ScreenPixelsPerInch())));
+  cbPrz->setToolTip(ToQ(CP932("過去データをボックス当せん金で絞り込む")));
+  cbPrz->setMaxVisibleItems(20);
+  cbPrz->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  cbPrz->addItem(ToQ(CP932("全て")));
+  btnSelExe->setDefault(true);
+  connect(btnSelExe, &QPushButton::clicked, this, &TSelForm::btnSelExeClick);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(Label4);
+  layout->addWidget(cbPrz, 1);
+  layout->addWidget(btnSelExe);
+}
+
+TSelForm::~TSelForm() = default;
+
+void TSelForm::showEvent(QShowEvent* e) {
+  if (!e->spontaneous()) FormActivate();
+  QDialog::showEvent(e);
+}
+
+void TSelForm::FormActivate() {
+  move(links_.place);
+  const int game = links_.analysis ? links_.analysis->Game() : 0;
+  const int top = links_.main ? TopPrizeMillions(links_.main->Tables(game)) : 0;
+  OfferedAmounts.clear();
+  cbPrz->clear();
+  cbPrz->addItem(ToQ(CP932("全部")));
+  for (int v : FilterThresholds(game, top)) {
+    OfferedAmounts.insert(v);
+    cbPrz->addItem(ToQ(ThresholdText(v)));
+  }
+  cbPrz->setCurrentIndex(std::clamp(LastChoice, 0, cbPrz->count() - 1));
+}
+
+void TSelForm::btnSelExeClick() {
+  LastChoice = std::max(cbPrz->currentIndex(), 0);
+  if (links_.analysis && links_.main) {
+    AnalysisContext& ctx = *links_.analysis;
+    const int game = ctx.Game() == kMiniLoto ? kMiniLoto : kLoto6;
+    DrawTable filtered = FilterByFirstPrize(links_.main->Tables(game), game, LastChoice);
+    // The analysis window's history is put back whatever the rebuild does, so
+    // the filter never changes what the analysis works on.
+    struct Restore {
+      DrawTable& target;
+      DrawTable saved;
+      ~Restore() { target = std::move(saved); }
+    } restore{ctx.state.DrawHistory[game], ctx.state.DrawHistory[game]};
+    ctx.state.DrawHistory[game] = std::move(filtered);
+    if (links_.rebuildFactorScreen) links_.rebuildFactorScreen(game);
+  }
+  accept();
+}
+
+void ShowSelForm(QWidget* owner, const SelFormLinks& links) {
+  TSelForm form(owner, links);
+  form.exec();
+}
+
+}  // namespace orvex::ui

@@ -41,6 +41,14 @@ Qt::Alignment LegendAlignment(const std::string& position) {
   return Qt::AlignTop;
 }
 
+// Axis labels with as many decimals as the tick step (a fifth of the range) needs.
+QString LabelFormat(double lo, double hi) {
+  const double step = (hi - lo) / 4;
+  int decimals = 0;
+  if (step > 0 && step < 1) decimals = std::min(8, static_cast<int>(std::ceil(-std::log10(step))));
+  return QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f");
+}
+
 }  // namespace
 
 // ---- ZoomChartView ----------------------------------------------------------
@@ -194,6 +202,10 @@ void TChartViewForm::BuildChart(const std::string& seriesType) {
   Chart->addAxis(ay, Qt::AlignLeft);
   axisX_ = ax;
   axisY_ = ay;
+  for (QValueAxis* a : {ax, ay}) {
+    QObject::connect(a, &QValueAxis::rangeChanged, a,
+                     [a](double lo, double hi) { a->setLabelFormat(LabelFormat(lo, hi)); });
+  }
   double xLo = std::numeric_limits<double>::infinity(), xHi = -xLo, yLo = xLo, yHi = -xLo;
   for (std::size_t i = 0; i < XValues.size(); ++i) {
     QXYSeries* s = nullptr;

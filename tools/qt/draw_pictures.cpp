@@ -97,13 +97,14 @@ QImage AboutBackground() {
   g.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
   g.setColorAt(1, QColor(0xDD, 0xE6, 0xF8));
   p.fillRect(img.rect(), g);
-  p.setPen(QPen(QColor(0xB8, 0xC8, 0xEC), 1));
-  for (int x = 15; x < 265; x += 25) p.drawLine(x, 120, x, 205);
-  for (int y = 120; y <= 205; y += 17) p.drawLine(8, y, 257, y);
-  const QColor lines[] = {QColor(0xF0, 0x90, 0x90), QColor(0x90, 0xB0, 0xF0)};
+  // A pale chart along the bottom edge, below the texts of the box.
+  p.setPen(QPen(QColor(0xD0, 0xDA, 0xF2), 1));
+  for (int x = 15; x < 265; x += 25) p.drawLine(x, 192, x, 212);
+  for (int y = 192; y <= 212; y += 10) p.drawLine(8, y, 257, y);
+  const QColor lines[] = {QColor(0xF4, 0xB0, 0xB0), QColor(0xB0, 0xC8, 0xF4)};
   for (int s = 0; s < 2; ++s) {
-    p.setPen(QPen(lines[s], 1.6));
-    p.drawPath(SeriesPath(QRectF(8, 125, 249, 75), s * 3));
+    p.setPen(QPen(lines[s], 1.4));
+    p.drawPath(SeriesPath(QRectF(8, 192, 249, 20), s * 3));
   }
   const QColor balls[] = {QColor(0xF0, 0xA0, 0xA0), QColor(0xA0, 0xC0, 0xF0), QColor(0xA0, 0xE0, 0xB0)};
   for (int i = 0; i < 3; ++i) Ball(p, QPointF(200 + i * 22, 30 + (i % 2) * 10), 10, balls[i]);

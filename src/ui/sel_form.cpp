@@ -54,7 +54,8 @@ TSelForm::TSelForm(QWidget* owner, SelFormLinks links)
   cbPrz->setFont(JapaneseFont(FontPitch::Fixed, PointsToPixels(9, ScreenPixelsPerInch())));
   cbPrz->setToolTip(ToQ(CP932("過去データをボックス当せん金で絞り込む")));
   cbPrz->setMaxVisibleItems(20);
-  cbPrz->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  cbPrz->setMinimumContentsLength(14);  // "%4d百万円以上" in the fixed font
+  cbPrz->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cbPrz->addItem(ToQ(CP932("全て")));
   btnSelExe->setDefault(true);
   connect(btnSelExe, &QPushButton::clicked, this, &TSelForm::btnSelExeClick);

@@ -10,6 +10,8 @@
 #include <set>
 
 #include "core/cp932.h"
+#include "core/windows/qt_test_app.h"
+#include "core/windows/shw_msg_fix_fnt.h"
 #include "core/lottery.h"
 #include "engine/ticket_eval.h"
 
@@ -262,6 +264,25 @@ TEST(HelpTexts, RandomLineChoice) {
   // The program's source gives numbers the choice accepts.
   const RandomDraw r = TickSeededRandom();
   for (int i = 0; i < 50; ++i) EXPECT_GE(r(), 0);
+}
+
+TEST(HelpTexts, MenuItemShowsItsTextCentredIn9PointWithTheCaption) {
+  for (HelpItem item : {HelpItem::Ffm, HelpItem::Odds}) {
+    const HelpText& h = HelpTextOf(item);
+    bool seen = false;
+    testing::WhenShown<TFixFntForm>([&](TFixFntForm* f) {
+      seen = true;
+      EXPECT_EQ(f->CaptionText, h.caption);
+      EXPECT_EQ(f->Text, h.text);
+      EXPECT_EQ(f->FontSize, 9);
+      EXPECT_FALSE(f->KeepOpen);
+      EXPECT_TRUE(f->ShowButtonPanel);  // centred, with the O K button
+      EXPECT_EQ(f->Position.x(), -1);
+      f->btOkClick();
+    });
+    ShowHelpText(item);
+    EXPECT_TRUE(seen);
+  }
 }
 
 }  // namespace

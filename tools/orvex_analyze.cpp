@@ -23,7 +23,10 @@
 //                print its three best records
 //
 // [FFM] runs as the batch run does: a missing or unreadable store is built
-// without the question, pop-ups are logged.
+// without the question, pop-ups are logged, and a store another program is
+// updating is waited for ("waiting for the lock" on standard error). A draw
+// file that fails the draw-file check is named with its first fault on
+// standard error, and nothing is analysed or built (exit 1).
 //
 // Texts are printed in UTF-8; messages of the run go to standard error.
 #include <chrono>
@@ -36,6 +39,7 @@
 #include "core/cp932.h"
 #include "core/draw_checks.h"
 #include "core/draw_file.h"
+#include "core/file_lock.h"
 #include "core/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_run.h"
@@ -108,6 +112,9 @@ int main(int argc, char** argv) {
   }
   if (stake < 0 || stake > 3 || formula < 1 || formula > 3) return Usage();
 
+  SetLockWaitNotice([](const std::string& path) {
+    std::fprintf(stderr, "orvex_analyze: %s is in use: waiting for the lock\n", path.c_str());
+  });
   std::error_code ec;
   fs::current_path(folder, ec);
   if (ec) {

@@ -8,6 +8,7 @@
 
 #include "core/atomic_file.h"
 #include "core/cp932.h"
+#include "core/file_lock.h"
 #include "core/kv_file.h"
 #include "core/lottery.h"
 #include "core/messages.h"
@@ -348,6 +349,35 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
   const bool enciphered = BfReadsEnciphered(ioMode) || BfWritesEnciphered(ioMode);
   const std::string key = enciphered ? BfFileKey() : std::string();
 
+  // The whole step, from the read to the write, holds the store's lock, so a
+  // second writer (another run in this folder, a tool) waits and then reads
+  // what this one wrote. A window serves its events while it waits and gives
+  // up, writing nothing, when it is closed; a batch run waits without limit.
+  const std::string label = CP932("バック＆フォワードテストファイル(") + name + ")";
+  FileLock lock;
+  {
+    LockWait wait;
+    AnalysisHost& host = ctx.Host();
+    const bool window = !ctx.inputs.batchMode;
+    wait.onWaiting = [&] {
+      const std::string text = label + CP932("を他のプログラムが更新中です。終わるのを待っています．．．");
+      if (window)
+        host.SetText(WindowText::StatusBar1, text);
+      else
+        Messages().Log(text);
+    };
+    if (window) {
+      wait.keepWaiting = [&host] {
+        host.ProcessMessages();
+        return !host.CancelRequested();
+      };
+    }
+    if (lock.Acquire(NativePath(name), wait) == FileLock::GaveUp) {
+      store.clear();
+      return kBfCancelled;
+    }
+  }
+
   // Read and classify the file. A missing file asks the question of a
   // missing store; a file that cannot be read or deciphered, or whose image
   // fails the store check (engine/store_checks.h), is damaged: it is never
@@ -375,7 +405,6 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
     return kBfWriteFailed;
   }
   if (!readable) {
-    const std::string label = CP932("バック＆フォワードテストファイル(") + name + ")";
     if (!damage.empty() && Unattended(ctx)) {
       Messages().Log(label + CP932("が壊れています: ") + damage + CP932("。作り直します。"));
     } else if (!Unattended(ctx)) {

@@ -114,7 +114,11 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store);
 
 // Reads the store file of the shown game and almanac choice, ranks it, has it
 // extended when draws were added since it was written (or built when it is
-// missing or unreadable), ranks it again and writes it back atomically.
+// missing or unreadable), ranks it again and writes it back atomically. The
+// whole step holds the store's lock (core/file_lock.h): while another program
+// holds it, a batch run waits without limit (a log line says so), a window
+// shows a status text and serves its events, and returns kBfCancelled,
+// writing nothing, when it is closed meanwhile.
 // Returns kBfReadFailed, kBfWriteFailed, kBfCancelled, 0 when the file is up
 // to date (nothing written), or the count of records added.
 //

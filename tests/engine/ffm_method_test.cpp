@@ -14,6 +14,7 @@
 
 #include "core/cp932.h"
 #include "core/draw_file.h"
+#include "core/file_lock.h"
 #include "core/lottery.h"
 #include "core/messages.h"
 #include "engine/analysis_run.h"
@@ -493,6 +494,30 @@ TEST(FfmStore, StoreThatCannotBeWrittenIsFoundBeforeAnyFit) {
     EXPECT_EQ(std::filesystem::is_fifo(path), fifo);
     EXPECT_EQ(std::filesystem::is_directory(path), !fifo);
   }
+}
+
+// A window waits for a store another program holds: it serves its events,
+// says so in the status bar, and gives up writing nothing when it is closed.
+TEST(FfmStore, WindowWaitsForTheStoreLockUntilItIsClosed) {
+  class ClosedAfterEvents : public testing::RecordingHost {
+   public:
+    bool CancelRequested() const override { return processMessagesCalls >= 3; }
+  };
+  Fixture f(31);
+  ClosedAfterEvents host;
+  f.ctx.host = &host;
+  FileLock other;
+  ASSERT_EQ(other.Acquire(f.dir.file(f.Name())), FileLock::Held);
+  EXPECT_EQ(f.Load(), kBfCancelled);
+  EXPECT_EQ(host.processMessagesCalls, 3);
+  EXPECT_EQ(ToUtf8(host.Text(WindowText::StatusBar1)),
+            "バック＆フォワードテストファイル(bf5n.dat)を他のプログラムが更新中です。終わるのを待っています．．．");
+  EXPECT_FALSE(std::filesystem::exists(f.dir.file(f.Name())));
+  // Once the lock is free the store is built.
+  other.Release();
+  f.ctx.host = &f.host;
+  f.ctx.inputs.batchMode = true;
+  EXPECT_EQ(f.Load(), 2);
 }
 
 // The record-level and history faults the store check finds, each named with

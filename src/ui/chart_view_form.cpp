@@ -227,16 +227,17 @@ void TChartViewForm::BuildChart(const std::string& seriesType) {
     s->attachAxis(ay);
     s->setName(i < SeriesTitles.size() ? ToQ(SeriesTitles[i]) : QString());
     const std::vector<double>& xs = XValues[i];
-    const std::vector<double>& ys = i < YValues.size() ? YValues[i] : std::vector<double>();
+    const std::vector<double>* ys = i < YValues.size() ? &YValues[i] : nullptr;
     QList<QPointF> points;
-    const std::size_t count = std::min(xs.size(), ys.size());
+    const std::size_t count = ys ? std::min(xs.size(), ys->size()) : 0;
     points.reserve(static_cast<qsizetype>(count));
     for (std::size_t j = 0; j < count; ++j) {
-      points.append(QPointF(xs[j], ys[j]));
+      const double y = (*ys)[j];
+      points.append(QPointF(xs[j], y));
       xLo = std::min(xLo, xs[j]);
       xHi = std::max(xHi, xs[j]);
-      yLo = std::min(yLo, ys[j]);
-      yHi = std::max(yHi, ys[j]);
+      yLo = std::min(yLo, y);
+      yHi = std::max(yHi, y);
     }
     s->replace(points);  // all points in one call
     const QColor colour = Palette.empty() ? QColor(Qt::red) : Palette[i % Palette.size()];
@@ -277,9 +278,8 @@ void TChartViewForm::FormActivate() {
   SetOuterSize(w, h);
 
   // A new chart in the same view, so a drag begun with the activating click
-  // goes on over the new chart.
-  // The view's chart: the one of the last build, or the default chart the
-  // view made for itself; setChart gives its ownership back to us.
+  // goes on over the new chart. The old one (of the last build, or the
+  // default chart the view made for itself) comes back to us from setChart.
   QChart* old = view_->chart();
   Series.clear();
   axisX_ = axisY_ = nullptr;

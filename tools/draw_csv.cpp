@@ -24,6 +24,7 @@
 #include "core/draw_checks.h"
 #include "core/draw_csv.h"
 #include "core/draw_file.h"
+#include "core/file_lock.h"
 
 namespace fs = std::filesystem;
 using namespace orvex;
@@ -91,6 +92,9 @@ int ToDat(int game, const std::string& csvPath, const std::string& folder, bool 
     std::fprintf(stderr, "draw_csv: %s in %s cannot be replaced\n", name.c_str(), folder.c_str());
     return 1;
   }
+  // The count of the file replaced and the write, under the file's lock.
+  FileLock lock;
+  lock.Acquire(name);
   DrawTable old;
   if (ReadDrawTable(old, game, kDrawFilePositionOffset, base) != DrawFileState::Missing &&
       table.size() < old.size() && !force) {
@@ -139,6 +143,9 @@ int ToCsv(int game, const std::string& folder, const std::string& outPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetLockWaitNotice([](const std::string& path) {
+    std::fprintf(stderr, "draw_csv: %s is in use: waiting for the lock\n", path.c_str());
+  });
   std::vector<std::string> args(argv + 1, argv + argc);
   bool force = false;
   if (args.size() >= 2 && args[0] == "to-dat" && args[1] == "--force") {

@@ -7,6 +7,7 @@
 #include "collect/result_pages.h"
 #include "core/atomic_file.h"
 #include "core/cp932.h"
+#include "core/draw_file_update.h"
 #include "core/kv_file.h"
 #include "core/kv_string.h"
 #include "core/messages.h"
@@ -429,7 +430,8 @@ void HpMain::LotoGetClick() {
     ResultLines.push_back("[Loto " + GameText(g) + "]" + CP932("ﾃﾞｰﾀ"));
     if (AddedCount[g] != 0) {
       ListNewDraws(Tables[g], ResultLines, ',', LastDraw[g].drawNo + 1);
-      if (!WriteDrawTable(Tables[g], PosBit, DrawFileBaseName(g))) {
+      // Under the draw file's lock; draws another writer saved meanwhile stay.
+      if (SaveAddedDraws(Tables[g], g, PosBit, DrawFileBaseName(g)) != DrawSaveResult::Saved) {
         saveFailed[g] = true;
         std::string text = DrawFileName(PosBit, DrawFileBaseName(g)) +
                            CP932("に保存できませんでした。");

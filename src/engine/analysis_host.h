@@ -55,7 +55,7 @@ struct FixedFontRequest {
   std::string text;
   std::string caption;
   int placement = 0;     // 0 centred, 1 at the mouse cursor
-  bool keepOpen = false;  // stays open (not modal) when set
+  bool keepOpen = false;  // the window is modal either way; set, the focus stays in its text
   int pointSize = 9;
 };
 

@@ -43,6 +43,8 @@ const std::string& BSource() { return CP932("過去全ﾃﾞｰﾀで作成さ�
 
 }  // namespace
 
+bool AnalysisRunning(const AnalysisContext& ctx) { return RunningContexts().count(&ctx) > 0; }
+
 std::string FormulaFactorListText(const AnalysisContext& ctx) {
   const int g = ctx.Game() == 0 ? 0 : 1;
   const AnalysisState& s = ctx.state;
@@ -111,73 +113,101 @@ AnalysisRunResult RunAnalysis(AnalysisContext& ctx, const FfmFormulaStep& ffmSte
     DropIncompleteRows(ctx);
     const int rows = static_cast<int>(s.FactorTable[g].size());
     int formulaNo = std::clamp(s.FormulaNo, 0, kFfmFormulaCount - 1);
+    const bool divine = ctx.inputs.divine;
+    // An analysis made with another method or calendar choice is not used.
+    if (!s.Picks[g].empty() && (s.PicksFfm[g] != ffm || s.PicksDivine[g] != divine))
+      ClearGameResults(s, g);
 
-    // 8. Compute the formulas unless an analysis is kept.
-    if (s.Picks[g].empty()) {
-      if (rows < s.MinRows) {
-        host.SetText(WindowText::StatusBar1, "");
-        host.SetText(WindowText::Result, "");
-        MessageRequest message;
-        message.text = CP932("データ数が少ないため分析できません。");
-        host.ShowMessage(message);
-        host.SetCursor(remembered);
-        result.status = AnalysisRunStatus::TooFewRows;
-        return result;
-      }
-      computing = true;
-      if (ffm) {
-        host.SetText(WindowText::Result,
-                     CP932("バックテスト＆フォワードテストフィードバック手法で分析中．．．"));
-        for (int k = 0; k < kFfmFormulaCount; ++k) {
-          s.FfmFactorIds[g][k].clear();
-          s.FfmPicks[g][k].clear();
-        }
-        if (ffmStep)
-          ffmStep(ctx);
-        else
-          SelectOptimalFormulas(ctx);
-        // The formula choice may have changed while the build served the
-        // message queue: the one chosen now is shown.
-        formulaNo = std::clamp(s.FormulaNo, 0, kFfmFormulaCount - 1);
-        if (s.FfmPicks[g][formulaNo].empty()) {
-          s.Picks[g].clear();
-          s.FormulaFactorIds[g].clear();
+    // 8-11. Compute the formulas unless an analysis is kept, then the
+    // results. Kept picks that no longer fit the history (it changed under
+    // them) are dropped and computed anew in the same run.
+    ResultsSplit split;
+    int lastDraw = 0;
+    for (int attempt = 0;; ++attempt) {
+      if (s.Picks[g].empty()) {
+        if (rows < s.MinRows) {
+          host.SetText(WindowText::StatusBar1, "");
+          host.SetText(WindowText::Result, "");
+          MessageRequest message;
+          message.text = CP932("データ数が少ないため分析できません。");
+          host.ShowMessage(message);
           host.SetCursor(remembered);
-          result.status = AnalysisRunStatus::NoFfmStore;
+          result.status = AnalysisRunStatus::TooFewRows;
           return result;
         }
-      } else {
-        host.SetText(WindowText::Result, CP932("全ての過去データで分析中．．．"));
-        FormulaIds ids;
-        PickTable picks;
-        std::vector<std::vector<double>> coefficients;
-        std::vector<double> intercepts;
-        RunRegression(ctx, kBMethodMaxFactors, ids, picks, coefficients, intercepts);
-        s.FormulaFactorIds[g] = std::move(ids);
-        s.Picks[g] = std::move(picks);
+        computing = true;
+        if (ffm) {
+          host.SetText(WindowText::Result,
+                       CP932("バックテスト＆フォワードテストフィードバック手法で分析中．．．"));
+          for (int k = 0; k < kFfmFormulaCount; ++k) {
+            s.FfmFactorIds[g][k].clear();
+            s.FfmPicks[g][k].clear();
+          }
+          if (ffmStep)
+            ffmStep(ctx);
+          else
+            SelectOptimalFormulas(ctx);
+          if (host.CancelRequested()) {
+            ClearGameResults(s, g);
+            host.SetCursor(remembered);
+            result.status = AnalysisRunStatus::Cancelled;
+            return result;
+          }
+          // The formula choice may have changed while the build served the
+          // message queue: the one chosen now is shown.
+          formulaNo = std::clamp(s.FormulaNo, 0, kFfmFormulaCount - 1);
+          if (s.FfmPicks[g][formulaNo].empty()) {
+            s.Picks[g].clear();
+            s.FormulaFactorIds[g].clear();
+            host.SetCursor(remembered);
+            result.status = AnalysisRunStatus::NoFfmStore;
+            return result;
+          }
+        } else {
+          host.SetText(WindowText::Result, CP932("全ての過去データで分析中．．．"));
+          FormulaIds ids;
+          PickTable picks;
+          std::vector<std::vector<double>> coefficients;
+          std::vector<double> intercepts;
+          RunRegression(ctx, kBMethodMaxFactors, ids, picks, coefficients, intercepts);
+          if (host.CancelRequested()) {
+            ClearGameResults(s, g);
+            host.SetCursor(remembered);
+            result.status = AnalysisRunStatus::Cancelled;
+            return result;
+          }
+          s.FormulaFactorIds[g] = std::move(ids);
+          s.Picks[g] = std::move(picks);
+        }
+        s.PicksFfm[g] = ffm;
+        s.PicksDivine[g] = divine;
+        result.fitted = true;
       }
-      result.fitted = true;
-    }
-    // 9. [FFM]: the formula in use, also when the analysis was kept.
-    if (ffm) {
-      s.FormulaFactorIds[g] = s.FfmFactorIds[g][formulaNo];
-      s.Picks[g] = s.FfmPicks[g][formulaNo];
-    }
-    computing = false;
+      // 9. [FFM]: the formula in use, also when the analysis was kept.
+      if (ffm) {
+        s.FormulaFactorIds[g] = s.FfmFactorIds[g][formulaNo];
+        s.Picks[g] = s.FfmPicks[g][formulaNo];
+      }
+      computing = false;
 
-    // 10-11.
-    host.SetCursor(ScreenCursor::MultiDrag);
-    host.SetText(WindowText::StatusBar1,
-                 CP932("過去データへの当てはまり具合と、次回の抽せん番号の予想を画面に転送中です"));
-    ResultsSplit split;
-    const int lastDraw = ffm ? s.FfmLastDraw[g][formulaNo] : 0;
-    if (!ShowResults(ctx, lastDraw, true, rows - 1, split)) {
-      // The kept picks do not fit the history (it changed under them): drop
-      // the analysis so that the next run computes it anew.
-      s.Picks[g].clear();
-      s.FormulaFactorIds[g].clear();
+      // 10-11.
+      host.SetCursor(ScreenCursor::MultiDrag);
+      host.SetText(WindowText::StatusBar1,
+                   CP932("過去データへの当てはまり具合と、次回の抽せん番号の予想を画面に転送中です"));
+      lastDraw = ffm ? s.FfmLastDraw[g][formulaNo] : 0;
+      if (ShowResults(ctx, lastDraw, true, rows - 1, split)) break;
+      ClearGameResults(s, g);
+      if (result.fitted || attempt > 0) {
+        host.SetText(WindowText::StatusBar1, "");
+        host.SetCursor(remembered);
+        result.status = AnalysisRunStatus::Failed;
+        return result;
+      }
+    }
+    if (host.CancelRequested()) {
+      ClearGameResults(s, g);
       host.SetCursor(remembered);
-      result.status = AnalysisRunStatus::Failed;
+      result.status = AnalysisRunStatus::Cancelled;
       return result;
     }
     result.resultValue = split.balanceToSplit + split.balanceAfterSplit;

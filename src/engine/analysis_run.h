@@ -24,6 +24,7 @@ enum class AnalysisRunStatus {
   TooFewRows,   // fewer usable draws than MinRows: the message was shown
   NoFfmStore,   // [FFM] without formulas: nothing held
   Refused,      // a run of this context was already in progress
+  Cancelled,    // the window was closing (CancelRequested): ended quietly, nothing held
   Failed,       // a step failed: the run ended, no partial analysis is held
 };
 
@@ -35,10 +36,19 @@ struct AnalysisRunResult {
 
 // The run button's handler (sbOrvex3Click) for the shown game. ffmStep is the
 // [FFM] formula step; without one it is SelectOptimalFormulas (the
-// back/forward-test store of ffm_method.h). A second start while a run of the same context is in progress
-// (a click served while the regression hands the message queue to the
-// window) is refused.
+// back/forward-test store of ffm_method.h). A second start while a run of the
+// same context is in progress (a click served while the regression hands the
+// message queue to the window) is refused.
+//
+// A held analysis is used only when it was made with the method and calendar
+// choice in force now, and when its picks still fit the history (else the
+// same run computes it anew). Once the host's CancelRequested is true after
+// the formula step or after the results fill, the run ends quietly and holds
+// nothing (the [B] fit itself cannot be cancelled).
 AnalysisRunResult RunAnalysis(AnalysisContext& ctx, const FfmFormulaStep& ffmStep = {});
+
+// True while RunAnalysis of this context is in progress.
+bool AnalysisRunning(const AnalysisContext& ctx);
 
 // The factor list of the formula in use: per number its chosen factors'
 // headings and notes.

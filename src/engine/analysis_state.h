@@ -71,6 +71,11 @@ struct AnalysisState {
   std::array<std::array<FormulaIds, kFfmFormulaCount>, kGameCount> FfmFactorIds;
   std::array<std::array<PickTable, kFfmFormulaCount>, kGameCount> FfmPicks;
   std::array<std::array<int, kFfmFormulaCount>, kGameCount> FfmLastDraw{};
+  // The choices that made the analysis held in Picks: the method ([FFM] when
+  // set) and the calendar-divination factors. A run made with other choices
+  // does not use it.
+  std::array<bool, kGameCount> PicksFfm{};
+  std::array<bool, kGameCount> PicksDivine{};
   // Stakes per draw offered by the stake box, in thousand yen.
   std::array<double, kStakeCount> Stakes{0.2, 1.0, 5.0, 10.0};
   int MinRows = 30;

@@ -47,6 +47,23 @@ struct RunFixture {
   }
 };
 
+// An [FFM] step that hands over the [B] fit of the whole history as all three
+// formulas, with the given last draw.
+void FakeFfmStep(AnalysisContext& ctx, int lastDraw) {
+  const int g = ctx.Game();
+  FormulaIds ids;
+  PickTable picks;
+  std::vector<std::vector<double>> c;
+  std::vector<double> i;
+  RunRegression(ctx, 3, ids, picks, c, i);
+  for (int k = 0; k < kFfmFormulaCount; ++k) {
+    ctx.state.FfmFactorIds[g][k] = ids;
+    ctx.state.FfmPicks[g][k] = picks;
+    ctx.state.FfmLastDraw[g][k] = lastDraw;
+  }
+  ctx.state.Picks[g] = {{1}};  // working space left behind by the back tests
+}
+
 TEST(AnalysisRun, ThirtyUsableDrawsRunAndTwentyNineShowTheMessage) {
   for (int game : {0, 1}) {
     SCOPED_TRACE(game);
@@ -141,14 +158,95 @@ TEST(AnalysisRun, RerunKeepsTheAnalysisButRebuildsTheFactorTables) {
   EXPECT_EQ(f.ctx.state.Picks[1], picks);  // the fit is reproducible
 }
 
-TEST(AnalysisRun, KeptPicksOfAnotherHistoryAreDropped) {
+TEST(AnalysisRun, KeptPicksOfAnotherHistoryAreComputedAnewInTheSameRun) {
   RunFixture f(0, 60);
   ASSERT_EQ(RunAnalysis(f.ctx).status, AnalysisRunStatus::Shown);
   f.host.tables[0] = testing::ShippedDrawTables()[0];
   f.host.tables[0].resize(61);  // a draw was collected meanwhile
-  EXPECT_EQ(RunAnalysis(f.ctx).status, AnalysisRunStatus::Failed);
-  EXPECT_TRUE(f.ctx.state.Picks[0].empty());
-  EXPECT_TRUE(RunAnalysis(f.ctx).fitted);
+  const AnalysisRunResult again = RunAnalysis(f.ctx);
+  EXPECT_EQ(again.status, AnalysisRunStatus::Shown);
+  EXPECT_TRUE(again.fitted);
+  EXPECT_EQ(f.ctx.state.Picks[0].size(), f.ctx.state.FactorTable[0].size() + 1);
+}
+
+// A host whose click, served while the run works (here at its first busy
+// animation), switches the method (as the window's check boxes do: results
+// cleared).
+class SwitchingHost : public testing::RecordingHost {
+ public:
+  AnalysisContext* ctx = nullptr;
+  bool toFfm = false;
+  void AnimateBusy() override {
+    testing::RecordingHost::AnimateBusy();
+    if (ctx == nullptr) return;
+    ctx->inputs.ffm = toFfm;
+    ClearGameResults(ctx->state, 0);
+    ClearGameResults(ctx->state, 1);
+    ctx = nullptr;
+  }
+};
+
+TEST(AnalysisRun, AnAnalysisMadeWithAnotherMethodOrCalendarChoiceIsNotUsed) {
+  // [B] run; the method box goes to [FFM] while it works; the next run must
+  // not take the [B] picks for the [FFM] analysis (and the other way round).
+  RunFixture f(0, 60);
+  SwitchingHost host;
+  host.tables = f.host.tables;
+  host.ctx = &f.ctx;
+  host.toFfm = true;
+  f.ctx.host = &host;
+  ASSERT_EQ(RunAnalysis(f.ctx).status, AnalysisRunStatus::Shown);
+  ASSERT_FALSE(f.ctx.state.Picks[0].empty());
+  EXPECT_TRUE(f.ctx.inputs.ffm);
+  int steps = 0;
+  const AnalysisRunResult ffmRun = RunAnalysis(f.ctx, [&](AnalysisContext& ctx) {
+    ++steps;
+    FakeFfmStep(ctx, ctx.state.DrawHistory[0][40].drawNo);
+  });
+  EXPECT_EQ(steps, 1);
+  EXPECT_TRUE(ffmRun.fitted);
+
+  // The calendar choice changed: the [FFM] analysis is made anew too.
+  f.ctx.inputs.divine = true;
+  EXPECT_TRUE(RunAnalysis(f.ctx, [&](AnalysisContext& ctx) {
+                ++steps;
+                FakeFfmStep(ctx, ctx.state.DrawHistory[0][40].drawNo);
+              }).fitted);
+  EXPECT_EQ(steps, 2);
+  // Same choices: kept.
+  EXPECT_FALSE(RunAnalysis(f.ctx, [&](AnalysisContext&) { ++steps; }).fitted);
+  EXPECT_EQ(steps, 2);
+}
+
+class CancellingHost : public testing::RecordingHost {
+ public:
+  bool cancelled = false;
+  bool CancelRequested() const override { return cancelled; }
+};
+
+TEST(AnalysisRun, AClosingWindowEndsTheRunQuietlyAfterTheFormulaStep) {
+  for (bool ffm : {false, true}) {
+    SCOPED_TRACE(ffm);
+    RunFixture f(0, 60, ffm);
+    CancellingHost host;
+    host.tables = f.host.tables;
+    host.soundsLoaded = true;
+    f.ctx.host = &host;
+    auto step = [&](AnalysisContext& ctx) {
+      FakeFfmStep(ctx, ctx.state.DrawHistory[0][40].drawNo);
+      host.cancelled = true;
+    };
+    if (!ffm) host.cancelled = true;  // the [B] fit runs to its end regardless
+    EXPECT_FALSE(AnalysisRunning(f.ctx));
+    EXPECT_EQ(RunAnalysis(f.ctx, step).status, AnalysisRunStatus::Cancelled);
+    EXPECT_FALSE(AnalysisRunning(f.ctx));
+    EXPECT_TRUE(f.ctx.state.Picks[0].empty());
+    EXPECT_TRUE(f.ctx.state.FfmPicks[0][0].empty());
+    EXPECT_EQ(host.Cursor(), ScreenCursor::Default);
+    // Nothing after the formula step: no results, sounds but the start.
+    for (const auto& e : host.events) EXPECT_EQ(e.rfind("FillResultGrid", 0), std::string::npos) << e;
+    EXPECT_EQ(host.sounds, std::vector<AnalysisSound>{AnalysisSound::AnalysisStart});
+  }
 }
 
 class ReenteringHost : public testing::RecordingHost {
@@ -185,23 +283,8 @@ TEST(AnalysisRun, UnattendedRunsStopBeforeSoundsAndAnimations) {
   EXPECT_TRUE(f.Texts("ScrollResultGridToRightEnd").empty());
 }
 
-// An [FFM] step that hands over the [B] fit of the whole history as all three
-// formulas, with the given last draw.
 FfmFormulaStep FakeFfm(int lastDraw) {
-  return [lastDraw](AnalysisContext& ctx) {
-    const int g = ctx.Game();
-    FormulaIds ids;
-    PickTable picks;
-    std::vector<std::vector<double>> c;
-    std::vector<double> i;
-    RunRegression(ctx, 3, ids, picks, c, i);
-    for (int k = 0; k < kFfmFormulaCount; ++k) {
-      ctx.state.FfmFactorIds[g][k] = ids;
-      ctx.state.FfmPicks[g][k] = picks;
-      ctx.state.FfmLastDraw[g][k] = lastDraw;
-    }
-    ctx.state.Picks[g] = {{1}};  // working space left behind by the back tests
-  };
+  return [lastDraw](AnalysisContext& ctx) { FakeFfmStep(ctx, lastDraw); };
 }
 
 TEST(AnalysisRun, FfmWithoutFormulasHoldsNothing) {

@@ -1,0 +1,1145 @@
+#include "ui/orvex_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "core/cp932.h"
+#include "core/kv_file.h"
+#include "core/lottery.h"
+#include "core/messages.h"
+#include "core/windows/kv_vcl.h"
+#include "core/windows/msg_pop.h"
+#include "core/windows/shw_msg_fix_fnt.h"
+#include "engine/analysis_run.h"
+#include "engine/factor_screen.h"
+#include "engine/qreki.h"
+#include "engine/results.h"
+#include "engine/sexagenary.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/radio_group.h"
+#include "platform/qt/string_grid.h"
+
+namespace orvex::ui {
+
+namespace {
+
+const char* const kSettingsFile = "set.ini";
+
+// A caption literal (UTF-8 in the source) as the widget's text.
+#define Q(utf8_literal) ToQ(CP932(utf8_literal))
+
+// An integer setting: the value text read as a whole decimal number (blanks
+// before it allowed), the default when the key is absent or the text is no
+// number.
+int IntSetting(const char* key, int fallback) {
+  std::string text;
+  if (!ReadSetting(kSettingsFile, key, text)) return fallback;
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && text[i] == '+') ++i;
+  int value = 0;
+  const char* first = text.data() + i;
+  const char* last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last || first == last) return fallback;
+  return value;
+}
+
+void WriteIntSetting(const char* key, int value) {
+  if (!WriteSettingInt(kSettingsFile, key, value))
+    Messages().Log(std::string("set.ini: ") + key + " not written");
+}
+
+// The long part of a hint "short|long" (the whole hint when it has no "|").
+std::string LongPart(const std::string& hint) {
+  const auto bar = hint.find('|');
+  return bar == std::string::npos ? hint : hint.substr(bar + 1);
+}
+std::string ShortPart(const std::string& hint) {
+  const auto bar = hint.find('|');
+  return bar == std::string::npos ? hint : hint.substr(0, bar);
+}
+
+// The window's own button pictures, drawn here.
+enum class Glyph { Orvex, Ball, Back, Clip, Save, Select };
+
+QIcon MakeIcon(Glyph glyph, int step = 0, const QString& label = {}) {
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  switch (glyph) {
+    case Glyph::Orvex: {
+      // A ring with a bright sector that turns from picture to picture.
+      p.setPen(QPen(QColor(0, 70, 140), 2));
+      p.setBrush(QColor(120, 180, 240));
+      p.drawEllipse(QRectF(3, 3, 26, 26));
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(255, 210, 40));
+      p.drawPie(QRectF(3, 3, 26, 26), (90 - step * 90) * 16, 90 * 16);
+      p.setBrush(Qt::white);
+      p.drawEllipse(QRectF(11, 11, 10, 10));
+      break;
+    }
+    case Glyph::Ball: {
+      QRadialGradient g(12, 12, 18);
+      g.setColorAt(0, Qt::white);
+      g.setColorAt(1, step == 0 ? QColor(40, 150, 60) : QColor(200, 60, 40));
+      p.setPen(Qt::NoPen);
+      p.setBrush(g);
+      p.drawEllipse(QRectF(2, 2, 28, 28));
+      p.setPen(Qt::black);
+      QFont f = p.font();
+      f.setBold(true);
+      f.setPixelSize(16);
+      p.setFont(f);
+      p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, label);
+      break;
+    }
+    case Glyph::Back: {
+      QPainterPath path;
+      path.moveTo(4, 16);
+      path.lineTo(16, 5);
+      path.lineTo(16, 11);
+      path.lineTo(28, 11);
+      path.lineTo(28, 21);
+      path.lineTo(16, 21);
+      path.lineTo(16, 27);
+      path.closeSubpath();
+      p.setPen(QPen(QColor(0, 60, 0), 1.5));
+      p.setBrush(QColor(90, 190, 90));
+      p.drawPath(path);
+      break;
+    }
+    case Glyph::Clip: {
+      p.setPen(QPen(Qt::black, 1.5));
+      p.setBrush(QColor(210, 160, 90));
+      p.drawRoundedRect(QRectF(5, 5, 20, 24), 2, 2);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(9, 10, 12, 15));
+      p.setBrush(QColor(120, 120, 120));
+      p.drawRect(QRectF(11, 3, 8, 5));
+      break;
+    }
+    case Glyph::Save: {
+      p.setPen(QPen(Qt::black, 1.5));
+      p.setBrush(QColor(60, 90, 170));
+      p.drawRect(QRectF(4, 4, 24, 24));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(9, 4, 14, 9));
+      break;
+    }
+    case Glyph::Select: {
+      p.setPen(QPen(Qt::black, 1.5));
+      p.setBrush(QColor(230, 230, 120));
+      QPainterPath funnel;
+      funnel.moveTo(4, 5);
+      funnel.lineTo(28, 5);
+      funnel.lineTo(18, 17);
+      funnel.lineTo(18, 27);
+      funnel.lineTo(14, 27);
+      funnel.lineTo(14, 17);
+      funnel.closeSubpath();
+      p.drawPath(funnel);
+      break;
+    }
+  }
+  return QIcon(pm);
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setAutoRaise(true);  // flat
+  b->setIconSize(QSize(28, 28));
+  b->setFixedSize(36, 36);
+  return b;
+}
+
+// A label that acts on a click (the panels and static texts that the form
+// binds to click handlers).
+QLabel* ClickLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->setCursor(Qt::PointingHandCursor);
+  return l;
+}
+
+// A cell text of the factor grid: the value in the column's format; from the
+// first per-window column on a missing value gives the empty cell.
+// The divination columns show a name; a value that is no valid index (the
+// missing-value marker among them) shows the blank alone.
+std::string NameCell(double value, int count, bool rokuyo) {
+  std::string name;
+  if (std::isfinite(value) && value >= 0.0 && value < count) {
+    const int index = static_cast<int>(value);
+    name = rokuyo ? RokuyoName(index) : SexagenaryName(index);
+  }
+  return " " + name;
+}
+
+// Hides a grid while it is filled row by row: the fill serves the events at
+// every row, and a shown grid would lay out its headers and paint again each
+// time (seconds for the factor grid's thousands of rows).
+class GridFillPause {
+ public:
+  explicit GridFillPause(QWidget* grid) : grid_(grid), was_(!grid->isHidden()) {
+    grid_->setVisible(false);
+  }
+  ~GridFillPause() { grid_->setVisible(was_); }
+  GridFillPause(const GridFillPause&) = delete;
+  GridFillPause& operator=(const GridFillPause&) = delete;
+
+ private:
+  QWidget* grid_;
+  bool was_;
+};
+
+}  // namespace
+
+// While one is alive the engine works and serves events: the controls that
+// would change what it works on are disabled. The last one to go closes the
+// window when a close was asked for meanwhile.
+class TOrvexForm::EngineCall {
+ public:
+  explicit EngineCall(TOrvexForm& form) : form_(form) {
+    if (form_.engineDepth_++ == 0) form_.ApplyEngineLock();
+  }
+  ~EngineCall() {
+    if (--form_.engineDepth_ == 0) {
+      form_.ApplyEngineLock();
+      if (form_.closePending_) {
+        form_.closePending_ = false;
+        QTimer::singleShot(0, &form_, [f = &form_] { f->close(); });
+      }
+    }
+  }
+  EngineCall(const EngineCall&) = delete;
+  EngineCall& operator=(const EngineCall&) = delete;
+
+ private:
+  TOrvexForm& form_;
+};
+
+TOrvexForm::TOrvexForm(MainWindowLink& mainWindow, QWidget* owner)
+    : QDialog(owner, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      main_(mainWindow) {
+  // 1.
+  setObjectName("OrvexForm");
+  ctx_.host = this;
+  ctx_.inputs = AnalysisInputs{};
+  ctx_.inputs.busy = false;
+  ctx_.inputs.testTag.clear();
+  BuildComponents();
+  // 2.
+  btTest->hide();
+  sbSelect->hide();
+  sbSave->hide();
+  SetText(WindowText::FormulaChoice, CP932("Ｎｏ.1"));
+  // 3.
+  ctx_.window = AnalysisWindowData::Defaults();
+  ctx_.state.BackWeight = 0.0;
+  ctx_.state.ForwardWeight = 1.0;
+  SetText(WindowText::Caption, ctx_.window.ScreenTitles[0] + ctx_.window.FfmTitle);
+  ctx_.state.MinRows = 30;
+  // 4. The tip lines quoted for the results grid; the verses and the other
+  // tips are filled where the grids' status texts are made.
+  TipLines = {CP932("月の満ち欠けの周期は平均して29.53059日である。"),
+              CP932("ミニロトで1等になる確率は、約0.0006％である。"),
+              CP932("最小二乗法(残差２乗和の極小化)の有効性は、数理統計学的に証明されている。")};
+  // 5.
+  ctx_.window.FactorPanelHeight = 44;
+  ctx_.window.ResultPanelHeight = 61;
+  // 6. The stake box's items from the stakes (thousand yen per draw).
+  ctx_.state.Stakes = {0.2, 1.0, 5.0, 10.0};
+  for (double x : ctx_.state.Stakes) {
+    std::string item;
+    if (x >= 10.0)
+      item = cp932::Format("%1.0f", x * 0.1) + CP932("万円");
+    else if (x >= 1.0)
+      item = cp932::Format("%1.0f", x) + CP932("千円");
+    else
+      item = cp932::Format("%1.0f", x * 10.0) + CP932("百円");
+    cbMny->addItem(ToQ(item));
+  }
+  cbMny->setCurrentIndex(0);
+  ctx_.inputs.stakeIndex = 0;
+  // 7.
+  StringGrid1->SetCell(0, 0, CP932("↑ ↓"));
+  // 8.
+  ctx_.state.FormulaNo = 0;
+  ctx_.state.ReferenceCount = 2;
+  SelectedColumns.clear();
+  ctx_.inputs.batchMode = false;
+  BatchGame = 0;
+  resize(753, 498);
+}
+
+TOrvexForm::~TOrvexForm() {
+  if (overrideCursor_) QApplication::restoreOverrideCursor();
+}
+
+void TOrvexForm::BuildComponents() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+
+  // ---- pnl1: the factor screen's bar
+  pnl1 = new QFrame(this);
+  pnl1->setObjectName("pnl1");
+  pnl1->setFrameShape(QFrame::StyledPanel);
+  pnl1->setFixedHeight(44);
+  auto* bar1 = new QHBoxLayout(pnl1);
+  bar1->setContentsMargins(4, 2, 4, 2);
+  bar1->setSpacing(6);
+  sbOrvex0 = SpeedButton(pnl1, "sbOrvex0");
+  sbOrvex1 = SpeedButton(pnl1, "sbOrvex1");
+  sbOrvex2 = SpeedButton(pnl1, "sbOrvex2");
+  sbOrvex3 = SpeedButton(pnl1, "sbOrvex3");
+  QToolButton* glyphs[4] = {sbOrvex0, sbOrvex1, sbOrvex2, sbOrvex3};
+  for (int i = 0; i < 4; ++i) {
+    glyphs[i]->setIcon(MakeIcon(Glyph::Orvex, i));
+    bar1->addWidget(glyphs[i]);  // one place: only one of them is visible
+    if (i < 3) SetHint(glyphs[i], CP932("オルベクス"));
+  }
+  cbBF = new QCheckBox(Q("[FFM]方式"), pnl1);
+  cbBF->setObjectName("cbBF");
+  cbBF->setChecked(true);
+  cbB = new QCheckBox(Q("[B]方式"), pnl1);
+  cbB->setObjectName("cbB");
+  sbOpn5 = SpeedButton(pnl1, "sbOpn5");
+  sbOpn5->setIcon(MakeIcon(Glyph::Ball, 0, "5"));
+  sbOpn6 = SpeedButton(pnl1, "sbOpn6");
+  sbOpn6->setIcon(MakeIcon(Glyph::Ball, 1, "6"));
+  cbDivine = new QCheckBox(Q("暦占"), pnl1);
+  cbDivine->setObjectName("cbDivine");
+  stMsg1 = new QLabel(pnl1);
+  stMsg1->setObjectName("stMsg1");
+  btWord = new QPushButton(Q("用語の説明"), pnl1);
+  btWord->setObjectName("btWord");
+  spClipCopy = SpeedButton(pnl1, "spClipCopy");
+  spClipCopy->setIcon(MakeIcon(Glyph::Clip));
+  sbSave = SpeedButton(pnl1, "sbSave");
+  sbSave->setIcon(MakeIcon(Glyph::Save));
+  sbSelect = SpeedButton(pnl1, "sbSelect");
+  sbSelect->setIcon(MakeIcon(Glyph::Select));
+  btTest = new QPushButton(Q("連続試験"), pnl1);
+  btTest->setObjectName("btTest");
+  for (QWidget* w : std::initializer_list<QWidget*>{cbBF, cbB, sbOpn5, sbOpn6, cbDivine, stMsg1})
+    bar1->addWidget(w);
+  bar1->addStretch(1);
+  for (QWidget* w : std::initializer_list<QWidget*>{btWord, spClipCopy, sbSave, sbSelect, btTest})
+    bar1->addWidget(w);
+  root->addWidget(pnl1);
+
+  // ---- pnl2: the results screen's bar
+  pnl2 = new QFrame(this);
+  pnl2->setObjectName("pnl2");
+  pnl2->setFrameShape(QFrame::StyledPanel);
+  pnl2->setFixedHeight(61);
+  auto* bar2 = new QGridLayout(pnl2);
+  bar2->setContentsMargins(4, 1, 4, 1);
+  bar2->setHorizontalSpacing(6);
+  bar2->setVerticalSpacing(0);
+  sbToFactor = SpeedButton(pnl2, "sbToFactor");
+  sbToFactor->setIcon(MakeIcon(Glyph::Back));
+  btTop = new QPushButton(Q("最適予想式選択"), pnl2);
+  btTop->setObjectName("btTop");
+  stTop = ClickLabel(pnl2, "stTop", {});
+  Label4 = new QLabel(Q("購入額／回："), pnl2);
+  Label4->setObjectName("Label4");
+  cbMny = new QComboBox(pnl2);
+  cbMny->setObjectName("cbMny");
+  stTitle = ClickLabel(pnl2, "stTitle", {});
+  stFcst = ClickLabel(pnl2, "stFcst", {});
+  QFont fcstFont = stFcst->font();
+  fcstFont.setBold(true);
+  stFcst->setFont(fcstFont);
+  sbNextFactor = new QPushButton(Q("最新仮予測因子ﾃﾞｰﾀ"), pnl2);
+  sbNextFactor->setObjectName("sbNextFactor");
+  stMsg2 = new QLabel(pnl2);
+  stMsg2->setObjectName("stMsg2");
+  stMsg3 = new QLabel(pnl2);
+  stMsg3->setObjectName("stMsg3");
+  auto* row1 = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{sbToFactor, btTop, stTop, Label4, cbMny,
+                                                      sbNextFactor})
+    row1->addWidget(w);
+  row1->addStretch(1);
+  bar2->addLayout(row1, 0, 0);
+  bar2->addWidget(stMsg2, 1, 0);
+  bar2->addWidget(stTitle, 0, 1);
+  bar2->addWidget(stFcst, 1, 1, 1, 1);
+  bar2->addWidget(stMsg3, 0, 2, 2, 1);
+  bar2->setColumnStretch(0, 3);
+  bar2->setColumnStretch(2, 1);
+  root->addWidget(pnl2);
+
+  // ---- the grids and the scroll panels
+  auto* middle = new QHBoxLayout;
+  middle->setContentsMargins(0, 0, 0, 0);
+  middle->setSpacing(0);
+  StringGrid1 = new StringGrid(this);
+  StringGrid1->setObjectName("StringGrid1");
+  StringGrid2 = new StringGrid(this);
+  StringGrid2->setObjectName("StringGrid2");
+  middle->addWidget(StringGrid1, 1);
+  middle->addWidget(StringGrid2, 1);
+  StringGrid2->hide();
+  Panel2 = new QFrame(this);
+  Panel2->setObjectName("Panel2");
+  Panel2->setFixedWidth(17);
+  Panel2->setFrameShape(QFrame::Panel);
+  auto* scrolls = new QVBoxLayout(Panel2);
+  scrolls->setContentsMargins(0, 0, 0, 0);
+  scrolls->setSpacing(0);
+  pnlTop = ClickLabel(Panel2, "pnlTop", Q("▲"));
+  pnlPageup = ClickLabel(Panel2, "pnlPageup", Q("∧"));
+  pnlPagedown = ClickLabel(Panel2, "pnlPagedown", Q("∨"));
+  pnlBottom = ClickLabel(Panel2, "pnlBottom", Q("▼"));
+  for (QLabel* l : {pnlTop, pnlPageup, pnlPagedown, pnlBottom}) {
+    l->setAlignment(Qt::AlignCenter);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Raised);
+    scrolls->addWidget(l);
+  }
+  scrolls->setStretchFactor(pnlBottom, 1);
+  middle->addWidget(Panel2);
+  root->addLayout(middle, 1);
+
+  // ---- the bottom lines
+  stResult = new QLabel(this);
+  stResult->setObjectName("stResult");
+  QPalette green = stResult->palette();
+  green.setColor(QPalette::WindowText, QColor(0, 128, 0));
+  stResult->setPalette(green);
+  root->addWidget(stResult);
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setFixedHeight(12);
+  root->addWidget(ProgressBar1);
+  auto* status = new QHBoxLayout;
+  status->setSpacing(2);
+  StatusBar1 = new QLabel(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar2 = new QLabel(this);
+  StatusBar2->setObjectName("StatusBar2");
+  for (QLabel* l : {StatusBar1, StatusBar2}) {
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(1);
+    status->addWidget(l, 1);
+  }
+  root->addLayout(status);
+
+  // ---- hidden parts and menus
+  IoMode = new RadioGroup(this);
+  IoMode->setObjectName("IoMode");
+  IoMode->setTitle(Q("BFDatFile入出力ﾓｰﾄﾞ"));
+  IoMode->SetItems({CP932("通常入力->通常出力"), CP932("通常入力->暗号出力"),
+                    CP932("暗号入力->通常出力"), CP932("暗号入力->暗号出力")});
+  IoMode->SetItemIndex(0);
+  IoMode->hide();
+  pmClipCopy = new QMenu(this);
+  CSV1 = pmClipCopy->addAction(Q("CSV"));
+  TSV1 = pmClipCopy->addAction(Q("TSV"));
+  pmWord = new QMenu(this);
+  N3 = pmWord->addAction(Q("重回帰分析とは？"));
+  FFM1 = pmWord->addAction(Q("FFMとは？"));
+  N1 = pmWord->addAction(Q("理論当せん金額とは？"));
+  N2 = pmWord->addAction(Q("当せん確立は？"));
+
+  // ---- hints
+  SetHint(cbBF, CP932("重回帰分析＋フォワードテスト・フィードバック方式で分析・予想"));
+  SetHint(cbB, CP932("重回帰分析＋バックテスト方式で分析・予想"));
+  SetHint(cbDivine, CP932("暦注と占数を仮予測因子に追加する場合はここにチェックを入れる"));
+  SetHint(sbOpn5, CP932("MiniLotoを表示 |MiniLotoに表示を切り替える。 "));
+  SetHint(sbOpn6, CP932("Loto6を表示 |Loto6に表示を切り替える。 "));
+  SetHint(spClipCopy,
+          CP932("クリップボードにコピー|現在表示中の表データをクリップボードにコピーします。"
+                "「貼り付け」機能を持つ他のアプリケーション（Excel等）に転送できます。"));
+  SetHint(sbSelect, CP932("データ抽出表示|過去データを抽出し表示する。 ※ これを実行しても分析、予想には影響しない。"));
+  SetHint(sbToFactor, CP932("仮予測因子画面を表示|＜仮予測因子 画面＞に切り替えます。"));
+  SetHint(sbNextFactor, CP932("次回予想で予想式（回帰式）に代入される仮予測因子データを表示"));
+  SetHint(stFcst, CP932("Click -> 拡大表示"));
+  SetHint(stTitle, CP932("Click -> 拡大表示"));
+  SetHint(cbMny, CP932("１回に投資する金額|１回に投資する金額を指定する。変更すると即座に収支が再計算される。"));
+  SetHint(btTop, CP932("最適予想式を変更し、フォワードテスト結果と次回予想番号を再計算します。"));
+  SetHint(stTop, CP932("最適予想式を変更し、フォワードテスト結果と次回予想番号を再計算します。"));
+
+  // ---- events. A check box changed by code runs its handler too; the stake
+  // box re-prices only on the user's choice.
+  connect(sbOrvex3, &QToolButton::clicked, this, [this] { sbOrvex3Click(); });
+  connect(cbBF, &QCheckBox::toggled, this, [this] { cbBFClick(); });
+  connect(cbB, &QCheckBox::toggled, this, [this] { cbBClick(); });
+  connect(cbDivine, &QCheckBox::toggled, this, [this] { cbDivineClick(); });
+  connect(sbOpn5, &QToolButton::clicked, this, [this] { sbOpnClick(0); });
+  connect(sbOpn6, &QToolButton::clicked, this, [this] { sbOpnClick(1); });
+  connect(cbMny, &QComboBox::activated, this, [this](int index) { cbMnyChange(index); });
+  connect(btTop, &QPushButton::clicked, this, [this] { btTopClick(); });
+  connect(sbToFactor, &QToolButton::clicked, this, [this] { sbToFactorClick(); });
+  connect(sbNextFactor, &QPushButton::clicked, this, [this] { sbNextFactorClick(); });
+  connect(btWord, &QPushButton::clicked, this, [this] { pmWord->popup(QCursor::pos()); });
+  connect(spClipCopy, &QToolButton::clicked, this,
+          [this] { pmClipCopy->popup(spClipCopy->mapToGlobal(QPoint(0, spClipCopy->height()))); });
+  for (QWidget* w : std::initializer_list<QWidget*>{stTop, stTitle, stFcst, pnlTop, pnlPageup,
+                                                      pnlPagedown, pnlBottom})
+    w->installEventFilter(this);
+}
+
+void TOrvexForm::SetHint(QWidget* control, const std::string& hint) {
+  control->setToolTip(ToQ(ShortPart(hint)));
+  for (auto& entry : hints_) {
+    if (entry.first == control) {
+      entry.second = hint;
+      return;
+    }
+  }
+  hints_.emplace_back(control, hint);
+  control->installEventFilter(this);
+}
+
+std::string TOrvexForm::LongHint(const QWidget* control) const {
+  for (const auto& [w, hint] : hints_)
+    if (w == control) return LongPart(hint);
+  return {};
+}
+
+bool TOrvexForm::eventFilter(QObject* watched, QEvent* event) {
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (w != nullptr && event->type() == QEvent::Enter) {
+    // The application's hint handler while the window is up: the long part
+    // of the control's hint in StatusBar1.
+    for (const auto& [control, hint] : hints_)
+      if (control == w) SetText(WindowText::StatusBar1, LongPart(hint));
+  } else if (w != nullptr && event->type() == QEvent::Leave) {
+    for (const auto& [control, hint] : hints_)
+      if (control == w) SetText(WindowText::StatusBar1, "");
+  } else if (w != nullptr && event->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && w->isEnabled()) {
+    if (w == stTop) btTopClick();
+    else if (w == stTitle || w == stFcst) stFcstClick();
+    else if (w == pnlTop) pnlTopClick();
+    else if (w == pnlPageup) pnlPageupClick();
+    else if (w == pnlPagedown) pnlPagedownClick();
+    else if (w == pnlBottom) pnlBottomClick();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Showing and closing
+
+void TOrvexForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Once per showing: a restore from minimised shows the window again
+  // without a new showing.
+  if (shown_) return;
+  shown_ = true;
+  FormShow();
+}
+
+void TOrvexForm::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (!event->spontaneous() && !isMinimized()) shown_ = false;
+}
+
+void TOrvexForm::FormShow() {
+  cancel_ = false;
+  closePending_ = false;
+  popups_.clear();
+  EngineCall call(*this);
+  // 1.
+  cbBF->setChecked(true);
+  // 2.
+  ClearGameResults(0);
+  ClearGameResults(1);
+  // 3.
+  StringGrid1->show();
+  StringGrid2->hide();
+  SetPanelHeights(ctx_.window.FactorPanelHeight, 0);
+  sbOrvex0->hide();
+  sbOrvex1->hide();
+  sbOrvex2->hide();
+  sbOrvex3->show();
+  // 4. The hint handler is the window's event filter (installed with the
+  // hints).
+  // 5.
+  ctx_.inputs.game = main_.Game() == 1 ? 1 : 0;
+  ctx_.state.DrawHistory[0] = main_.Tables(0);
+  ctx_.state.DrawHistory[1] = main_.Tables(1);
+  // 6. An empty history has no last draw to make an upcoming one from.
+  for (int g = 0; g < kGameCount; ++g) {
+    const DrawTable& table = ctx_.state.DrawHistory[g];
+    if (table.empty()) {
+      ctx_.state.NextDraw[g] = lottbl{};
+      ctx_.state.NextDraw[g].game = g;
+    } else {
+      ctx_.state.NextDraw[g] = MakeNextDrawRecord(table.back(), DrawWeekdays(g, table.back().drawNo));
+    }
+  }
+  // 7.
+  const bool divine = cbDivine->isChecked();
+  LoadAnalysisSettings();
+  if (cbDivine->isChecked() == divine) BuildFactorScreen(ctx_, Game());
+  // 8.
+  SortGridByColumn(*StringGrid1, 0, false);
+  ctx_.window.SortAscending = false;
+  // 9.
+  SetHint(sbOrvex3,
+          cbBF->isChecked()
+              ? CP932("重回帰分析＆ＦＦＭの計算実行|重回帰分析＆ＦＦＭにより最適予想式を作成し、"
+                      "フォワードテストと次回予想番号を出力する。")
+              : CP932("重回帰分析の計算実行|重回帰分析により最適予想式を作成し、"
+                      "過去への当てはまり（バックテスト）と次回予想番号を出力する。"));
+  // 10. The batch probe.
+  if (BatchProbe) BatchProbe();
+}
+
+void TOrvexForm::closeEvent(QCloseEvent* event) {
+  if (engineDepth_ > 0) {
+    // The engine is working: ask it to stop and close once it has unwound.
+    cancel_ = true;
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+  done(QDialog::Rejected);
+}
+
+void TOrvexForm::FormClose() {
+  if (ChartWindow != nullptr && ChartWindow->isVisible()) ChartWindow->close();
+  SaveAnalysisSettings();
+  if (overrideCursor_) {
+    QApplication::restoreOverrideCursor();
+    overrideCursor_ = false;
+    cursor_ = ScreenCursor::Default;
+  }
+}
+
+void TOrvexForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TOrvexForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FormResize();
+}
+
+void TOrvexForm::FormResize() {
+  const int h = Panel2->contentsRect().height() / 4;
+  pnlTop->setFixedHeight(h);
+  pnlPageup->setFixedHeight(h);
+  pnlPagedown->setFixedHeight(h);
+  pnlBottom->setMinimumHeight(0);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void TOrvexForm::LoadAnalysisSettings() {
+  if (IntSetting("O_State", 0) != 0) {
+    setWindowState(Qt::WindowMaximized);
+  } else {
+    setWindowState(Qt::WindowNoState);
+    const int top = IntSetting("O_Top", 0);
+    const int left = IntSetting("O_Left", 0);
+    const int width = IntSetting("O_Width", 640);
+    const int height = IntSetting("O_Height", 480);
+    move(left, top);
+    resize(width, height);
+  }
+  const int divine = IntSetting("Divine", 0);
+  cbDivine->setChecked(divine == 1);
+  int ffm = 0;
+  ReadSettingInt(kSettingsFile, "isFFM", ffm);
+  if (ffm != 0 && ffm != 1) ffm = 1;
+  if (ffm == 1)
+    cbBF->setChecked(true);
+  else
+    cbB->setChecked(true);
+}
+
+void TOrvexForm::SaveAnalysisSettings() {
+  const bool maximised = isMaximized();
+  WriteIntSetting("O_State", maximised ? 1 : 0);
+  WriteIntSetting("O_Top", y());
+  WriteIntSetting("O_Left", x());
+  WriteIntSetting("O_Width", width());
+  WriteIntSetting("O_Height", height());
+  WriteIntSetting("Divine", cbDivine->isChecked() ? 1 : 0);
+  WriteIntSetting("isFFM", cbBF->isChecked() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void TOrvexForm::ApplyEngineLock() {
+  const bool free = engineDepth_ == 0;
+  for (QWidget* w : std::initializer_list<QWidget*>{sbOrvex3, cbBF, cbB, cbDivine, sbOpn5, sbOpn6,
+                                                      cbMny, sbToFactor, sbSelect})
+    w->setEnabled(free);
+  btTop->setEnabled(free && formulaChoiceEnabled_);
+  stTop->setEnabled(free && formulaChoiceEnabled_);
+}
+
+void TOrvexForm::ClearGameResults(int game) { orvex::ClearGameResults(ctx_.state, game); }
+
+void TOrvexForm::sbOrvex3Click() {
+  if (engineDepth_ > 0 || cancel_) return;
+  EngineCall call(*this);
+  RunAnalysis(ctx_);
+}
+
+void TOrvexForm::SortFactorGridByDrawOrder() {
+  SortGridByColumn(*StringGrid1, 0, ctx_.window.SortAscending);
+}
+
+void TOrvexForm::sbOpnClick(int game) {
+  if (engineDepth_ > 0) return;
+  {
+    EngineCall call(*this);
+    ctx_.inputs.game = game == 1 ? 1 : 0;
+    BuildFactorScreen(ctx_, Game());
+    SortFactorGridByDrawOrder();
+  }
+  main_.ShowDrawTable(Game());
+}
+
+void TOrvexForm::cbBFClick() {
+  if (switching_) return;
+  switching_ = true;
+  cbB->setChecked(!cbBF->isChecked());
+  switching_ = false;
+  ctx_.inputs.ffm = cbBF->isChecked();
+  ClearGameResults(0);
+  ClearGameResults(1);
+  SetText(WindowText::Caption, ctx_.window.ScreenTitles[0] +
+                                   (cbBF->isChecked() ? ctx_.window.FfmTitle : ctx_.window.BTitle));
+}
+
+void TOrvexForm::cbBClick() {
+  if (switching_) return;
+  switching_ = true;
+  cbBF->setChecked(!cbB->isChecked());
+  switching_ = false;
+  ctx_.inputs.ffm = cbBF->isChecked();
+  ClearGameResults(0);
+  ClearGameResults(1);
+  SetText(WindowText::Caption, ctx_.window.ScreenTitles[0] +
+                                   (cbBF->isChecked() ? ctx_.window.FfmTitle : ctx_.window.BTitle));
+}
+
+void TOrvexForm::cbDivineClick() {
+  ctx_.inputs.divine = cbDivine->isChecked();
+  ResetOnFactorChange();
+}
+
+void TOrvexForm::ResetOnFactorChange() {
+  {
+    EngineCall call(*this);
+    BuildFactorScreen(ctx_, Game());
+    SortFactorGridByDrawOrder();
+  }
+  if (ctx_.state.Picks[0].empty() && ctx_.state.Picks[1].empty()) return;
+  ClearGameResults(0);
+  ClearGameResults(1);
+  if (Busy() || BatchMode()) return;
+  PopupRequest popup;
+  popup.caption = CP932("分析結果初期化");
+  popup.text = CP932("重回帰分析で使用する仮予測因子が") +
+               (cbDivine->isChecked() ? CP932("増加") : CP932("減少")) +
+               CP932("したため、分析結果を初期化しました。");
+  popup.margin = 10;
+  ShowPopup(popup);
+}
+
+void TOrvexForm::cbMnyChange(int index) {
+  if (engineDepth_ > 0) return;
+  ctx_.inputs.stakeIndex = index;
+  EngineCall call(*this);
+  ShowResultsForStake(ctx_);
+}
+
+int TOrvexForm::ChooseFormula(int current) {
+  if (chooser_) return chooser_(current);
+  QDialog dialog(this);
+  dialog.setWindowTitle(Q("最適予想式選択"));
+  dialog.setFixedWidth(std::max(100, dialog.sizeHint().width()));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* group = new RadioGroup(&dialog);
+  std::vector<std::string> items;
+  for (int i = 1; i <= kFfmFormulaCount; ++i)
+    items.push_back(CP932("[収支累計] Ｎｏ．") + std::to_string(i));
+  group->SetItems(items);
+  group->SetItemIndex(current);
+  layout->addWidget(group);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Cancel)->setText(Q("キャンセル"));
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  return group->ItemIndex();
+}
+
+void TOrvexForm::btTopClick() {
+  if (engineDepth_ > 0 || !btTop->isEnabled()) return;
+  const int choice = ChooseFormula(ctx_.state.FormulaNo);
+  if (choice < 0 || choice >= kFfmFormulaCount) return;
+  ctx_.state.FormulaNo = choice;
+  SetText(WindowText::FormulaChoice, CP932("Ｎｏ.") + std::to_string(choice + 1));
+  sbOrvex3Click();
+}
+
+void TOrvexForm::sbToFactorClick() {
+  if (engineDepth_ > 0) return;
+  SetText(WindowText::Caption, ctx_.window.ScreenTitles[0] +
+                                   (cbBF->isChecked() ? ctx_.window.FfmTitle : ctx_.window.BTitle));
+  ctx_.state.DrawHistory[Game()] = main_.Tables(Game());
+  SetPanelHeights(ctx_.window.FactorPanelHeight, 0);
+  ShowFactorGrid(true);
+  ctx_.state.FormulaNo = 0;
+  SetText(WindowText::FormulaChoice, CP932("Ｎｏ.1"));
+  ScrollToLeftEnd(StringGrid1);
+}
+
+void TOrvexForm::sbNextFactorClick() {
+  FixedFontRequest request;
+  request.text = ctx_.state.NextFactorText;
+  request.caption = CP932("次回予想で予想式（回帰式）に代入される仮予測因子データ");
+  request.placement = 1;
+  request.keepOpen = false;
+  request.pointSize = 9;
+  ShowFixedFontMessage(request);
+}
+
+void TOrvexForm::stFcstClick() { ShowForecastEnlarged(); }
+
+void TOrvexForm::pnlTopClick() {
+  ScrollToTop(StringGrid1);
+  ScrollToTop(StringGrid2);
+}
+void TOrvexForm::pnlPageupClick() {
+  ScrollPageUp(StringGrid1);
+  ScrollPageUp(StringGrid2);
+}
+void TOrvexForm::pnlPagedownClick() {
+  ScrollPageDown(StringGrid1);
+  ScrollPageDown(StringGrid2);
+}
+void TOrvexForm::pnlBottomClick() {
+  // The last page of rows in view.
+  for (StringGrid* grid : {StringGrid1, StringGrid2})
+    grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+}
+
+void TOrvexForm::Sleep(int ms) {
+  if (sleeper_) {
+    sleeper_(ms);
+    return;
+  }
+  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void TOrvexForm::SwapGlyph(QToolButton* hide, QToolButton* show, int ms) {
+  hide->hide();
+  show->show();
+  show->repaint();
+  Sleep(ms);
+}
+
+// ---------------------------------------------------------------------------
+// AnalysisHost
+
+QLabel* TOrvexForm::TextControl(WindowText which) const {
+  switch (which) {
+    case WindowText::StatusBar1: return StatusBar1;
+    case WindowText::StatusBar2: return StatusBar2;
+    case WindowText::Result: return stResult;
+    case WindowText::ForecastTitle: return stTitle;
+    case WindowText::Forecast: return stFcst;
+    case WindowText::Msg1: return stMsg1;
+    case WindowText::Msg2: return stMsg2;
+    case WindowText::Msg3: return stMsg3;
+    case WindowText::FormulaChoice: return stTop;
+    case WindowText::Caption: return nullptr;
+  }
+  return nullptr;
+}
+
+void TOrvexForm::SetText(WindowText which, const std::string& text) {
+  const int i = static_cast<int>(which);
+  if (i < 0 || i >= kWindowTextCount) return;
+  texts_[i] = text;
+  if (which == WindowText::Caption) {
+    setWindowTitle(ToQ(text));
+    return;
+  }
+  if (QLabel* label = TextControl(which)) SetControlText(label, text);
+}
+
+std::string TOrvexForm::Text(WindowText which) const {
+  const int i = static_cast<int>(which);
+  return i >= 0 && i < kWindowTextCount ? texts_[i] : std::string();
+}
+
+void TOrvexForm::SetCursor(ScreenCursor cursor) {
+  cursor_ = cursor;
+  if (cursor == ScreenCursor::Default) {
+    if (overrideCursor_) QApplication::restoreOverrideCursor();
+    overrideCursor_ = false;
+    return;
+  }
+  const QCursor shape(cursor == ScreenCursor::HourGlass ? Qt::WaitCursor : Qt::DragCopyCursor);
+  if (overrideCursor_)
+    QApplication::changeOverrideCursor(shape);
+  else
+    QApplication::setOverrideCursor(shape);
+  overrideCursor_ = true;
+}
+
+void TOrvexForm::SetProgressMax(int max) { ProgressBar1->setMaximum(std::max(1, max)); }
+void TOrvexForm::SetProgressPosition(int position) { ProgressBar1->setValue(position); }
+int TOrvexForm::ProgressPosition() const { return ProgressBar1->value(); }
+
+MsgAnswer TOrvexForm::ShowMessage(const MessageRequest& request) {
+  if (cancel_) {
+    Messages().Log(request.text);
+    return request.nonInteractive;
+  }
+  return Messages().Show(request);
+}
+
+void TOrvexForm::ShowPopup(const PopupRequest& request) {
+  if (cancel_) return;
+  popups_.push_back(request);
+  auto* pop = new TMsgPopForm(this);
+  pop->SetCaption(request.caption);
+  pop->Msg = request.text;
+  pop->Margin = request.margin;
+  if (sleeper_) {
+    sleeper_(request.milliseconds);
+    pop->ShowTimeMs = 0;
+  } else {
+    pop->ShowTimeMs = request.milliseconds;
+  }
+  pop->exec();
+  delete pop;
+}
+
+void TOrvexForm::ShowFixedFontMessage(const FixedFontRequest& request) {
+  if (cancel_) return;
+  lastFixedFont_ = request;
+  orvex::ShowFixedFontMessage(request.text, request.caption, request.placement, request.keepOpen,
+                              request.pointSize);
+}
+
+void TOrvexForm::FillFactorGrid() {
+  const int g = Game();
+  const AnalysisState& s = ctx_.state;
+  const FactorMatrix& table = s.FactorTable[g];
+  const DrawTable& draws = s.DrawHistory[g];
+  const std::vector<std::string>& headings = s.FactorHeadings[g];
+  // 1.
+  const int r = static_cast<int>(table.size());
+  const int c = static_cast<int>(headings.size());
+  RowSummaries.clear();
+  SetProgressMax(r);
+  SetProgressPosition(0);
+  // Column layout: nine almanac columns, the three divination ones when
+  // chosen, then the per-window families; the mean sums are the fourth (with
+  // carry-overs, Loto6) or third of those families.
+  const bool divine = ctx_.inputs.divine;
+  const int windows = static_cast<int>(s.FactorWindows.size());
+  const int firstWindowColumn = 9 + (divine ? 3 : 0);
+  const int meanSumsFrom = firstWindowColumn + windows * (g == 1 ? 3 : 2);
+  const int meanSumsTo = meanSumsFrom + windows;
+  static const char* const kAlmanac[9] = {"%4.0f", "%2.0f", "%2.0f", "%4.1f", "%8.0f",
+                                          "%7.1f", "%7.1f", "%8.1f", "%7.1f"};
+  // 2.
+  TextTable rows;
+  rows.reserve(table.size());
+  for (int i = 0; i < r; ++i) {
+    RowSummary summary;
+    if (i < static_cast<int>(draws.size())) {
+      summary.ymd = draws[i].ymd;
+      summary.drawNo = draws[i].drawNo;
+      summary.text = DrawHintText(draws[i]);
+    }
+    RowSummaries.push_back(std::move(summary));
+    const FactorRow& values = table[i];
+    std::vector<std::string>& cells = rows.emplace_back();
+    cells.reserve(c);
+    for (int k = 0; k < c && k < static_cast<int>(values.size()); ++k) {
+      const double v = values[k];
+      if (k < 9) {
+        cells.push_back(cp932::Format(kAlmanac[k], v));
+      } else if (divine && k == 9) {
+        cells.push_back(NameCell(v, 6, true));
+      } else if (divine && k == 10) {
+        cells.push_back(NameCell(v, 60, false));
+      } else if (divine && k == 11) {
+        cells.push_back(cp932::Format("%3.0f", v));
+      } else if (v == MissingFactorValue) {
+        cells.emplace_back();
+      } else {
+        const bool meanSum = k >= meanSumsFrom && k < meanSumsTo;
+        cells.push_back(cp932::Format(meanSum ? "%6.1f" : "%4.0f", v));
+      }
+    }
+    SetProgressPosition(i + 1);
+  }
+  // 3-4.
+  SetProgressPosition(0);
+  try {
+    std::vector<std::string> columnNames = headings;
+    std::vector<std::string> rowNames;
+    const GridFillPause pause(StringGrid1);
+    TableToGrid(rows, *StringGrid1, ProgressBar1, true, false, columnNames, rowNames);
+    StringGrid1->SetCell(0, 0, CP932("↑ ↓"));
+  } catch (...) {
+  }
+}
+
+std::vector<std::vector<std::string>> TOrvexForm::FactorGridCells() const {
+  std::vector<std::vector<std::string>> cells;
+  for (int row = 0; row < StringGrid1->RowCount(); ++row) cells.push_back(StringGrid1->RowTexts(row));
+  return cells;
+}
+
+void TOrvexForm::FillResultGrid(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::string> columnNames = ctx_.window.ResultHeadings;
+  std::vector<std::string> rowNames;
+  const GridFillPause pause(StringGrid2);
+  TableToGrid(rows, *StringGrid2, ProgressBar1, true, false, columnNames, rowNames);
+}
+
+void TOrvexForm::SortResultGrid(bool ascending) { SortGridByColumn(*StringGrid2, 1, ascending); }
+
+std::optional<std::string> TOrvexForm::ResultGridCell(int column, int row) const {
+  if (column < 0 || row < 0 || column >= StringGrid2->ColCount() || row >= StringGrid2->RowCount())
+    return std::nullopt;
+  return StringGrid2->Cell(column, row);
+}
+
+void TOrvexForm::ScrollResultGridToRightEnd() { ScrollToRightEnd(StringGrid2); }
+
+void TOrvexForm::SetPanelHeights(int factorPanel, int resultPanel) {
+  pnl1->setFixedHeight(std::max(0, factorPanel));
+  pnl1->setVisible(factorPanel > 0);
+  pnl2->setFixedHeight(std::max(0, resultPanel));
+  pnl2->setVisible(resultPanel > 0);
+}
+
+void TOrvexForm::ShowFactorGrid(bool factorGrid) {
+  StringGrid1->setVisible(factorGrid);
+  StringGrid2->setVisible(!factorGrid);
+}
+
+void TOrvexForm::EnableFormulaChoice(bool enabled) {
+  formulaChoiceEnabled_ = enabled;
+  ApplyEngineLock();
+}
+
+void TOrvexForm::ShowGameButtons(bool miniLoto, bool loto6) {
+  sbOpn5->setVisible(miniLoto);
+  sbOpn6->setVisible(loto6);
+}
+
+void TOrvexForm::SelectStake(int index) {
+  // No change event: the engine has written the index into its inputs.
+  const QSignalBlocker block(cbMny);
+  cbMny->setCurrentIndex(index);
+}
+
+void TOrvexForm::AnimateBusy() {
+  for (int i = 1; i <= 3; ++i) {
+    const int t1 = 100 / i, t2 = 50 / i, t3 = 25 / i;
+    SwapGlyph(sbOrvex3, sbOrvex2, t1);
+    SwapGlyph(sbOrvex2, sbOrvex1, t2);
+    SwapGlyph(sbOrvex1, sbOrvex0, t3);
+    SwapGlyph(sbOrvex0, sbOrvex1, t3);
+    SwapGlyph(sbOrvex1, sbOrvex2, t2);
+    SwapGlyph(sbOrvex2, sbOrvex3, 0);
+    Sleep(t1);
+  }
+}
+
+void TOrvexForm::ShowForecastEnlarged() {
+  const bool ffm = cbBF->isChecked();
+  std::string text = CP932("暦占:") + (cbDivine->isChecked() ? CP932("有り") : CP932("無し")) + "\n" +
+                     CP932("方式:") + (ffm ? "[FFM]" : "[B]") + "\n";
+  if (ffm) text += CP932("最適予想式選択:") + Text(WindowText::FormulaChoice) + "\n";
+  text += "\n" + CP932(" ↓  ↓  ↓  ↓  ↓  ↓  ↓\n\n") + ctx_.window.ForecastText;
+  FixedFontRequest request;
+  request.text = text;
+  request.caption = ctx_.window.ForecastTitle;
+  request.placement = 0;
+  request.keepOpen = true;
+  request.pointSize = 15;
+  ShowFixedFontMessage(request);
+}
+
+void TOrvexForm::BlinkForecast() {
+  if (cancel_) return;
+  const QColor colours[3] = {Qt::red, Qt::blue, Qt::black};
+  for (int round = 0; round < 6; ++round) {
+    for (const QColor& colour : colours) {
+      QPalette p = stFcst->palette();
+      p.setColor(QPalette::WindowText, colour);
+      stFcst->setPalette(p);
+      stFcst->repaint();
+      Sleep(100);
+    }
+  }
+}
+
+void TOrvexForm::ProcessMessages() { QApplication::processEvents(); }
+
+const DrawTable& TOrvexForm::MainTable(int game) const { return main_.Tables(game == 1 ? 1 : 0); }
+
+bool TOrvexForm::SoundsLoaded() const { return main_.SoundsLoaded(); }
+
+void TOrvexForm::PlaySound(AnalysisSound sound) {
+  if (cancel_) return;
+  switch (sound) {
+    case AnalysisSound::AnalysisStart: main_.PlaySound(SoundSlot::AnalysisStart); break;
+    case AnalysisSound::Loss: main_.PlaySound(SoundSlot::Loss); break;
+    case AnalysisSound::Gain: main_.PlaySound(SoundSlot::Gain); break;
+  }
+}
+
+}  // namespace orvex::ui

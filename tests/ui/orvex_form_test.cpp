@@ -1,0 +1,255 @@
+// The analysis window: construction, showing, the factor screen, settings and
+// the switches that need no analysis run.
+#include <QComboBox>
+#include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "engine/analysis_run.h"
+#include "engine/qreki.h"
+#include "orvex_form_fixture.h"
+#include "platform/qt/radio_group.h"
+#include "platform/qt/string_grid.h"
+
+namespace orvex {
+namespace {
+
+using cp932::ToUtf8;
+using testing::OrvexFormFixture;
+
+TEST(OrvexForm, ConstructionTextsStakesHintsAndHiddenControls) {
+  OrvexFormFixture f;
+  f.form = std::make_unique<ui::TOrvexForm>(f.mainWindow);
+  ui::TOrvexForm& w = *f.form;
+  EXPECT_EQ(ToUtf8(w.Text(WindowText::Caption)),
+            "  <仮予測因子>  【重回帰分析＆フォワードテスト・フィードバック手法(FFM)】");
+  EXPECT_EQ(ToUtf8(w.Text(WindowText::FormulaChoice)), "Ｎｏ.1");
+  std::vector<std::string> items;
+  for (int i = 0; i < w.cbMny->count(); ++i) items.push_back(w.cbMny->itemText(i).toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"2百円", "1千円", "5千円", "1万円"}));
+  EXPECT_EQ(w.cbMny->currentIndex(), 0);
+  EXPECT_TRUE(w.btTest->isHidden());
+  EXPECT_TRUE(w.sbSelect->isHidden());
+  EXPECT_TRUE(w.sbSave->isHidden());
+  EXPECT_TRUE(w.IoMode->isHidden());
+  EXPECT_EQ(w.IoMode->ItemIndex(), 0);
+  EXPECT_EQ(ToUtf8(w.StringGrid1->Cell(0, 0)), "↑ ↓");
+  EXPECT_TRUE(w.cbBF->isChecked());
+  EXPECT_EQ(w.stResult->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+  // A hint "short|long": the short part is the tool tip, the long one goes to
+  // StatusBar1 while the pointer is over the control.
+  EXPECT_EQ(w.cbMny->toolTip().toStdString(), "１回に投資する金額");
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(w.cbMny, &enter);
+  EXPECT_EQ(ToUtf8(w.Text(WindowText::StatusBar1)),
+            "１回に投資する金額を指定する。変更すると即座に収支が再計算される。");
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(w.cbMny, &leave);
+  EXPECT_EQ(w.Text(WindowText::StatusBar1), "");
+}
+
+TEST(OrvexForm, ShowingBuildsTheFactorScreenNewestDrawFirst) {
+  OrvexFormFixture f;
+  ui::TOrvexForm& w = f.Show();
+  EXPECT_EQ(f.Text(WindowText::Msg1), " 過去データ件数=1331 仮予測因子数=216");
+  const DrawTable& history = f.mainWindow.tables[0];
+  StringGrid& grid = *w.StringGrid1;
+  ASSERT_EQ(grid.RowCount(), 1332);
+  ASSERT_EQ(grid.ColCount(), 217);
+  // The newest draw on top, the oldest at the bottom.
+  const lottbl& last = history.back();
+  EXPECT_EQ(std::stoi(grid.Cell(1, 1)), last.year);
+  EXPECT_EQ(std::stoi(grid.Cell(2, 1)), last.month);
+  EXPECT_EQ(std::stoi(grid.Cell(3, 1)), last.day);
+  EXPECT_EQ(std::stoi(grid.Cell(1, 1331)), history.front().year);
+  // The oldest draw has no earlier draws: its per-window cells are empty
+  // (1e306), the almanac cells are not.
+  EXPECT_FALSE(grid.Cell(9, 1331).empty());
+  EXPECT_EQ(grid.Cell(10, 1331), "");
+  EXPECT_NE(grid.Cell(10, 1), "");
+  // Every row's summary keeps the date and number of its draw.
+  ASSERT_EQ(w.RowSummaries.size(), history.size());
+  EXPECT_EQ(w.RowSummaries.back().drawNo, last.drawNo);
+  EXPECT_EQ(w.RowSummaries.back().ymd, last.ymd);
+  EXPECT_EQ(w.RowSummaries.back().text, DrawHintText(last));
+  EXPECT_EQ(w.ProgressBar1->value(), 0);
+  EXPECT_TRUE(w.sbOpn6->isVisible());
+  EXPECT_FALSE(w.sbOpn5->isVisible());
+  EXPECT_TRUE(w.sbOrvex3->isVisible());
+  EXPECT_FALSE(w.sbOrvex0->isVisible());
+
+  // The game switch: Loto6, shown in the main window too; the divination
+  // factors add three columns.
+  w.sbOpn6->click();
+  EXPECT_EQ(f.Text(WindowText::Msg1), " 過去データ件数=2037 仮予測因子数=223");
+  EXPECT_EQ(f.mainWindow.shownTables, std::vector<int>{1});
+  EXPECT_EQ(std::stoi(w.StringGrid1->Cell(1, 1)), f.mainWindow.tables[1].back().year);
+  w.cbDivine->setChecked(true);
+  EXPECT_EQ(f.Text(WindowText::Msg1), " 過去データ件数=2037 仮予測因子数=226");
+  // Rokuyo and sexagenary cells: a blank and the name.
+  const std::string rokuyo = w.StringGrid1->Cell(10, 1);
+  ASSERT_FALSE(rokuyo.empty());
+  EXPECT_EQ(rokuyo[0], ' ');
+  EXPECT_LT(RokuyoIndex(rokuyo.substr(1)), 6) << ToUtf8(rokuyo);
+  EXPECT_GT(w.StringGrid1->Cell(11, 1).size(), 1u);
+  // A divination value that is no valid index shows the blank alone.
+  FactorMatrix& table = w.Context().state.FactorTable[1];
+  table[0][9] = MissingFactorValue;
+  table[0][10] = -3.0;
+  table[1][10] = 60.0;
+  w.FillFactorGrid();
+  const int oldest = w.StringGrid1->RowCount() - 1;  // unsorted: row 1 is the oldest
+  EXPECT_EQ(w.StringGrid1->Cell(10, 1), " ");
+  EXPECT_EQ(w.StringGrid1->Cell(11, 1), " ");
+  EXPECT_EQ(w.StringGrid1->Cell(11, 2), " ");
+  EXPECT_GT(w.StringGrid1->Cell(11, oldest).size(), 1u);
+  EXPECT_TRUE(f.sink.shown.empty());
+}
+
+TEST(OrvexForm, SettingsChooseTheMethodAndTheCalendarFactors) {
+  struct Case {
+    const char* isFfm;  // nullptr: absent
+    const char* divine;
+    bool ffm;
+    bool divineChecked;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false, false}, {"1", "1", true, true}, {"0", "0", false, false},
+      {"2", "2", true, false},          {"x", "x", false, false}, {"-1", " 1", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.isFfm ? c.isFfm : "absent");
+    OrvexFormFixture f;
+    if (c.isFfm) f.Setting("isFFM", c.isFfm);
+    if (c.divine) f.Setting("Divine", c.divine);
+    ui::TOrvexForm& w = f.Show();
+    EXPECT_EQ(w.cbBF->isChecked(), c.ffm);
+    EXPECT_EQ(w.cbB->isChecked(), !c.ffm);
+    EXPECT_EQ(w.Context().inputs.ffm, c.ffm);
+    EXPECT_EQ(w.cbDivine->isChecked(), c.divineChecked);
+    EXPECT_EQ(f.Text(WindowText::Caption),
+              std::string("  <仮予測因子>  ") +
+                  (c.ffm ? "【重回帰分析＆フォワードテスト・フィードバック手法(FFM)】"
+                         : "【重回帰分析＆バックテスト手法】"));
+    EXPECT_EQ(f.Text(WindowText::Msg1),
+              c.divineChecked ? " 過去データ件数=1331 仮予測因子数=219"
+                              : " 過去データ件数=1331 仮予測因子数=216");
+    // The run button's hint follows the method read at the showing.
+    EXPECT_EQ(ToUtf8(w.LongHint(w.sbOrvex3)).rfind(c.ffm ? "重回帰分析＆ＦＦＭにより" : "重回帰分析により", 0),
+              0u);
+    w.close();
+    EXPECT_EQ(f.StoredSetting("isFFM"), c.ffm ? "1" : "0");
+    EXPECT_EQ(f.StoredSetting("Divine"), c.divineChecked ? "1" : "0");
+    EXPECT_EQ(f.StoredSetting("O_State"), "0");
+  }
+}
+
+TEST(OrvexForm, SizeSettingsAndTheMaximisedState) {
+  {
+    OrvexFormFixture f;
+    f.Setting("O_Width", "700");
+    f.Setting("O_Height", "abc");
+    ui::TOrvexForm& w = f.Show();
+    EXPECT_FALSE(w.isMaximized());
+    EXPECT_EQ(w.width(), 700);
+    EXPECT_EQ(w.height(), 480);
+    w.close();
+    EXPECT_EQ(f.StoredSetting("O_Width"), "700");
+    EXPECT_EQ(f.StoredSetting("O_Height"), "480");
+  }
+  OrvexFormFixture f;
+  f.Setting("O_State", "1");
+  f.Setting("O_Width", "300");
+  ui::TOrvexForm& w = f.Show();
+  EXPECT_TRUE(w.isMaximized());
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(f.StoredSetting("O_State"), "1");
+  EXPECT_EQ(f.StoredSetting("O_Width"), std::to_string(w.width()));
+}
+
+TEST(OrvexForm, EscapeDoesNotCloseTheWindow) {
+  OrvexFormFixture f;
+  ui::TOrvexForm& w = f.Show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&w, &escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(f.StoredSetting("isFFM"), "");  // FormClose has not run
+}
+
+TEST(OrvexForm, MethodSwitchClearsBothGamesAndTheCalendarSwitchTellsWhenResultsWereCleared) {
+  OrvexFormFixture f;
+  f.Setting("isFFM", "1");
+  ui::TOrvexForm& w = f.Show();
+  AnalysisState& s = w.Context().state;
+  // No results: the factor screen is rebuilt silently.
+  w.cbDivine->setChecked(true);
+  EXPECT_TRUE(w.Popups().empty());
+  EXPECT_EQ(f.Text(WindowText::Msg1), " 過去データ件数=1331 仮予測因子数=219");
+  // With results: cleared, and the pop-up says the factors decreased.
+  s.Picks[1] = {{1}};
+  w.cbDivine->setChecked(false);
+  EXPECT_TRUE(s.Picks[1].empty());
+  ASSERT_EQ(w.Popups().size(), 1u);
+  EXPECT_EQ(ToUtf8(w.Popups()[0].caption), "分析結果初期化");
+  EXPECT_EQ(ToUtf8(w.Popups()[0].text), "重回帰分析で使用する仮予測因子が減少したため、分析結果を初期化しました。");
+  EXPECT_EQ(w.Popups()[0].margin, 10);
+  EXPECT_EQ(w.Popups()[0].milliseconds, 3000);
+  s.Picks[0] = {{1}};
+  w.cbDivine->setChecked(true);
+  ASSERT_EQ(w.Popups().size(), 2u);
+  EXPECT_NE(ToUtf8(w.Popups()[1].text).find("増加"), std::string::npos);
+  // In batch mode: cleared without the pop-up.
+  w.SetBatchMode(true);
+  s.Picks[0] = {{1}};
+  w.cbDivine->setChecked(false);
+  EXPECT_TRUE(s.Picks[0].empty());
+  EXPECT_EQ(w.Popups().size(), 2u);
+  w.SetBatchMode(false);
+
+  // Method switch: clicking the checked [FFM] box checks [B] and clears both.
+  s.Picks[0] = {{1}};
+  s.FfmPicks[1][2] = {{1}};
+  w.cbBF->click();
+  EXPECT_FALSE(w.cbBF->isChecked());
+  EXPECT_TRUE(w.cbB->isChecked());
+  EXPECT_FALSE(w.Context().inputs.ffm);
+  EXPECT_TRUE(s.Picks[0].empty());
+  EXPECT_TRUE(s.FfmPicks[1][2].empty());
+  EXPECT_EQ(f.Text(WindowText::Caption), "  <仮予測因子>  【重回帰分析＆バックテスト手法】");
+  // The hint stays the one of the showing.
+  EXPECT_EQ(ToUtf8(w.LongHint(w.sbOrvex3)).rfind("重回帰分析＆ＦＦＭにより", 0), 0u);
+}
+
+TEST(OrvexForm, BusyAnimationSleepsThePartsTwentyOneTimes) {
+  OrvexFormFixture f;
+  ui::TOrvexForm& w = f.Show();
+  f.sleeps.clear();
+  w.AnimateBusy();
+  EXPECT_EQ(f.sleeps, (std::vector<int>{100, 50, 25, 25, 50, 0, 100, 50, 25, 12, 12, 25, 0, 50,
+                                        33, 16, 8, 8, 16, 0, 33}));
+  EXPECT_TRUE(w.sbOrvex3->isVisible());
+  EXPECT_FALSE(w.sbOrvex0->isVisible() || w.sbOrvex1->isVisible() || w.sbOrvex2->isVisible());
+}
+
+TEST(OrvexForm, AnEmptyHistoryShowsNoRowsAndARunTellsWhy) {
+  OrvexFormFixture f;
+  f.mainWindow.tables[0].clear();
+  f.Setting("isFFM", "0");
+  ui::TOrvexForm& w = f.Show();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(f.Text(WindowText::Msg1), " 過去データ件数=0 仮予測因子数=216");
+  EXPECT_LE(w.StringGrid1->RowCount(), 2);
+  w.sbOrvex3->click();
+  ASSERT_EQ(f.sink.shown.size(), 1u);
+  EXPECT_EQ(ToUtf8(f.sink.shown[0]), "データ数が少ないため分析できません。");
+  EXPECT_TRUE(w.StringGrid1->isVisible());
+}
+
+}  // namespace
+}  // namespace orvex

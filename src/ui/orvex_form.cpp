@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -41,6 +40,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
+#include "ui/radio_group_menu_form.h"
 
 namespace orvex::ui {
 
@@ -795,24 +795,14 @@ void TOrvexForm::cbMnyChange(int index) {
 
 int TOrvexForm::ChooseFormula(int current) {
   if (chooser_) return chooser_(current);
-  QDialog dialog(this);
-  dialog.setWindowTitle(Q("最適予想式選択"));
-  dialog.setFixedWidth(std::max(100, dialog.sizeHint().width()));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* group = new RadioGroup(&dialog);
-  std::vector<std::string> items;
+  int choice = current;
+  TRadioGroupMenuForm menu(this, &choice);
+  menu.resize(100, menu.height());
+  menu.setWindowTitle(Q("最適予想式選択"));
   for (int i = 1; i <= kFfmFormulaCount; ++i)
-    items.push_back(CP932("[収支累計] Ｎｏ．") + std::to_string(i));
-  group->SetItems(items);
-  group->SetItemIndex(current);
-  layout->addWidget(group);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  buttons->button(QDialogButtonBox::Cancel)->setText(Q("キャンセル"));
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted) return -1;
-  return group->ItemIndex();
+    menu.Items.push_back(CP932("[収支累計] Ｎｏ．") + std::to_string(i));
+  menu.exec();
+  return choice;
 }
 
 void TOrvexForm::btTopClick() {

@@ -86,8 +86,9 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   // pop-up waits its time. Tests record the times and wait for nothing.
   using Sleeper = std::function<void(int ms)>;
   void SetSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
-  // The formula choice dialog: given the current choice, the new one or -1
-  // when cancelled. Without one, the choice dialog "最適予想式選択" is shown.
+  // The formula choice: given the current choice, the new one or -1 when
+  // cancelled. Without one, the choice dialog TRadioGroupMenuForm is shown
+  // with the caption "最適予想式選択".
   using FormulaChooser = std::function<int(int current)>;
   void SetFormulaChooser(FormulaChooser chooser) { chooser_ = std::move(chooser); }
 

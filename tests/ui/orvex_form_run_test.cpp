@@ -15,8 +15,10 @@
 #include "engine/bf_test.h"
 #include "engine/factor_catalogue.h"
 #include "engine/results.h"
+#include "core/windows/qt_test_app.h"
 #include "orvex_form_fixture.h"
 #include "platform/qt/string_grid.h"
+#include "ui/radio_group_menu_form.h"
 
 namespace orvex {
 namespace {
@@ -119,10 +121,6 @@ TEST(OrvexFormRun, FfmExtendsTheStoreByOneWindowAndTheFormulaChoiceRerunsWithout
   std::vector<int> offered;
   int answer = 1;
   ui::TOrvexForm& w = f.Show();
-  w.SetFormulaChooser([&](int current) {
-    offered.push_back(current);
-    return answer;
-  });
   w.sbOrvex3->click();
   EXPECT_EQ(BackTestPopups(w), 1);
   EXPECT_TRUE(w.StringGrid2->isVisible());
@@ -133,7 +131,27 @@ TEST(OrvexFormRun, FfmExtendsTheStoreByOneWindowAndTheFormulaChoiceRerunsWithout
   const AnalysisState& s = w.Context().state;
   ASSERT_FALSE(s.FfmPicks[0][1].empty());
 
+  // The choice dialog: three items, No.1 chosen; cancelled here.
+  std::vector<std::string> items;
+  std::string title;
+  testing::WhenShown<ui::TRadioGroupMenuForm>([&](ui::TRadioGroupMenuForm* menu) {
+    items = menu->Items;
+    title = menu->windowTitle().toStdString();
+    EXPECT_EQ(*menu->Result, 0);
+    menu->BitBtn2->click();
+  });
+  w.btTop->click();
+  EXPECT_EQ(title, "最適予想式選択");
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(ToUtf8(items[0]), "[収支累計] Ｎｏ．1");
+  EXPECT_EQ(ToUtf8(items[2]), "[収支累計] Ｎｏ．3");
+  EXPECT_EQ(f.Text(WindowText::FormulaChoice), "Ｎｏ.1");
+
   // No.2: "Ｎｏ.2" and the run again on the held formulas.
+  w.SetFormulaChooser([&](int current) {
+    offered.push_back(current);
+    return answer;
+  });
   w.btTop->click();
   EXPECT_EQ(offered, std::vector<int>{0});
   EXPECT_EQ(f.Text(WindowText::FormulaChoice), "Ｎｏ.2");

@@ -68,6 +68,7 @@ const char* StatusName(AnalysisRunStatus s) {
     case AnalysisRunStatus::TooFewRows: return "too few usable draws";
     case AnalysisRunStatus::NoFfmStore: return "no [FFM] formulas";
     case AnalysisRunStatus::Refused: return "refused";
+    case AnalysisRunStatus::Cancelled: return "cancelled";
     case AnalysisRunStatus::Failed: return "failed";
   }
   return "?";

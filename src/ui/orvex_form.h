@@ -23,6 +23,7 @@
 
 #include "engine/analysis_host.h"
 #include "engine/analysis_state.h"
+#include "ui/grid_paint.h"
 #include "ui/main_window_link.h"
 
 class QCheckBox;
@@ -41,15 +42,6 @@ class RadioGroup;
 class StringGrid;
 
 namespace ui {
-
-// One factor-grid row's draw: the hint text of the draw it was built from,
-// kept with that draw's date and number (rows are looked up by them after
-// the grid was sorted).
-struct RowSummary {
-  int ymd = 0;
-  int drawNo = 0;
-  std::string text;
-};
 
 class TOrvexForm : public QDialog, public AnalysisHost {
   Q_OBJECT

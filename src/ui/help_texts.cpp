@@ -1,12 +1,14 @@
 #include "ui/help_texts.h"
 
 #include <QFile>
+#include <QMenu>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 
 #include "core/cp932.h"
 #include "core/windows/shw_msg_fix_fnt.h"
+#include "platform/qt/qt_text.h"
 
 // The resource collection of this static library is registered once, from
 // outside any namespace, before the texts are first read.
@@ -156,6 +158,18 @@ std::optional<std::string> ChooseRandomLine(const std::vector<std::string>& line
 void ShowHelpText(HelpItem item) {
   const HelpText& help = HelpTextOf(item);
   ShowFixedFontMessage(help.text, help.caption, 0, false, 9);
+}
+
+QMenu* MakeHelpMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("pmWord"));
+  for (int i = 0; i < kHelpItemCount; ++i) {
+    const auto item = static_cast<HelpItem>(i);
+    QAction* action = menu->addAction(ToQ(HelpTextOf(item).menuText));
+    action->setObjectName(QString::fromLatin1(HelpTextOf(item).itemName.c_str()));
+    QObject::connect(action, &QAction::triggered, menu, [item] { ShowHelpText(item); });
+  }
+  return menu;
 }
 
 }  // namespace orvex::ui

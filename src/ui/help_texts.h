@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+class QMenu;
+class QWidget;
+
 namespace orvex::ui {
 
 // The items of the help menu pmWord, in menu order.
@@ -53,5 +56,10 @@ std::optional<std::string> ChooseRandomLine(const std::vector<std::string>& line
 // Shows a help text as the menu item does: the long-text window, centred,
 // closing with a click (keep-open off), 9 pt.
 void ShowHelpText(HelpItem item);
+
+// The help menu pmWord: the items N3, FFM1, N1 and N2 (object names as the
+// items' names), each showing its text with ShowHelpText. btWordClick pops it
+// up at the mouse cursor: menu->popup(QCursor::pos()).
+QMenu* MakeHelpMenu(QWidget* parent);
 
 }  // namespace orvex::ui

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -10,10 +11,11 @@
 #include <set>
 
 #include "core/cp932.h"
+#include "core/lottery.h"
 #include "core/windows/qt_test_app.h"
 #include "core/windows/shw_msg_fix_fnt.h"
-#include "core/lottery.h"
 #include "engine/ticket_eval.h"
+#include "platform/qt/qt_text.h"
 
 namespace orvex::ui {
 namespace {
@@ -267,6 +269,16 @@ TEST(HelpTexts, RandomLineChoice) {
 }
 
 TEST(HelpTexts, MenuItemShowsItsTextCentredIn9PointWithTheCaption) {
+  QWidget owner;
+  QMenu* menu = MakeHelpMenu(&owner);
+  const auto actions = menu->actions();
+  ASSERT_EQ(actions.size(), 4);
+  const char* names[] = {"N3", "FFM1", "N1", "N2"};
+  const char* texts[] = {"重回帰分析とは？", "FFMとは？", "理論当せん金額とは？", "当せん確立は？"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(actions[i]->objectName(), QString::fromLatin1(names[i]));
+    EXPECT_EQ(FromQ(actions[i]->text()), cp932::FromUtf8(texts[i]));
+  }
   for (HelpItem item : {HelpItem::Ffm, HelpItem::Odds}) {
     const HelpText& h = HelpTextOf(item);
     bool seen = false;
@@ -280,7 +292,7 @@ TEST(HelpTexts, MenuItemShowsItsTextCentredIn9PointWithTheCaption) {
       EXPECT_EQ(f->Position.x(), -1);
       f->btOkClick();
     });
-    ShowHelpText(item);
+    actions[static_cast<int>(item)]->trigger();
     EXPECT_TRUE(seen);
   }
 }

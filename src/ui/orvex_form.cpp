@@ -361,7 +361,7 @@ void TOrvexForm::BuildComponents() {
   pnl2->setFrameShape(QFrame::StyledPanel);
   pnl2->setFixedHeight(61);
   auto* bar2 = new QGridLayout(pnl2);
-  bar2->setContentsMargins(4, 1, 4, 1);
+  bar2->setContentsMargins(2, 0, 2, 0);
   bar2->setHorizontalSpacing(6);
   bar2->setVerticalSpacing(0);
   sbToFactor = SpeedButton(pnl2, "sbToFactor");
@@ -385,17 +385,24 @@ void TOrvexForm::BuildComponents() {
   stMsg3 = new QLabel(pnl2);
   stMsg3->setObjectName("stMsg3");
   auto* row1 = new QHBoxLayout;
+  row1->setSpacing(4);
   for (QWidget* w : std::initializer_list<QWidget*>{sbToFactor, btTop, stTop, Label4, cbMny,
                                                       sbNextFactor})
     row1->addWidget(w);
   row1->addStretch(1);
+  // Left: the controls over stMsg2; then the forecast title and its three
+  // lines, and stMsg3 beside them.
   bar2->addLayout(row1, 0, 0);
   bar2->addWidget(stMsg2, 1, 0);
-  bar2->addWidget(stTitle, 0, 1);
-  bar2->addWidget(stFcst, 1, 1, 1, 1);
-  bar2->addWidget(stMsg3, 0, 2, 2, 1);
-  bar2->setColumnStretch(0, 3);
-  bar2->setColumnStretch(2, 1);
+  bar2->addWidget(stTitle, 0, 1, 2, 1);
+  bar2->addWidget(stFcst, 0, 2, 2, 1);
+  bar2->addWidget(stMsg3, 0, 3, 2, 1);
+  stTitle->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  stFcst->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  stMsg3->setWordWrap(true);
+  stMsg3->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  bar2->setColumnStretch(0, 0);
+  bar2->setColumnStretch(3, 1);
   root->addWidget(pnl2);
 
   // ---- the grids and the scroll panels

@@ -44,11 +44,12 @@ DrawFileState DrawTableKeeper::Read(int game, DrawTable& table) {
   k.seen = true;
   // The table comes from the very bytes remembered, so nothing written
   // between a read of the file and a second one can slip through.
-  if (!ReadWholeFile(DrawFileName(offset_, DrawFileBaseName(game)), k.bytes)) {
+  k.state = ReadStoredFile(DrawFileName(offset_, DrawFileBaseName(game)), k.bytes,
+                           kMaxDrawFileSize);
+  if (k.state != StoredFileRead::Ok) {
     k.bytes.clear();
     return DrawFileState::Missing;
   }
-  k.present = true;
   DrawTable read;
   const DrawFileState state = DecodeDrawFile(k.bytes, game, offset_, read);
   table = std::move(read);
@@ -60,8 +61,9 @@ bool DrawTableKeeper::Unchanged(int game) const {
   const Known& k = known_[game];
   if (!k.seen) return false;
   std::string now;
-  const bool present = ReadWholeFile(DrawFileName(offset_, DrawFileBaseName(game)), now);
-  return present == k.present && (!present || now == k.bytes);
+  const StoredFileRead state =
+      ReadStoredFile(DrawFileName(offset_, DrawFileBaseName(game)), now, kMaxDrawFileSize);
+  return state == k.state && (state != StoredFileRead::Ok || now == k.bytes);
 }
 
 SaveReport DrawTableKeeper::Save(int game, const DrawTable& table,
@@ -119,7 +121,7 @@ SaveReport DrawTableKeeper::CheckAndWrite(int game, const DrawTable& table,
   }
   Known& k = known_[game];
   k.seen = true;
-  k.present = true;
+  k.state = StoredFileRead::Ok;
   k.bytes = EncodeDrawFile(table, offset_);
   r.outcome = SaveOutcome::Saved;
   return r;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "core/draw_file.h"
 #include "core/lottery.h"
 #include "core/messages.h"
@@ -53,13 +54,15 @@ class DrawTableKeeper {
  public:
   explicit DrawTableKeeper(int positionOffset = kDrawFilePositionOffset);
 
-  // Reads the game's draw file into `table` as ReadDrawTable does (a missing
-  // file leaves the table as it was) and remembers what was read.
+  // Reads the game's draw file into `table` as ReadDrawTable does (a file
+  // that cannot be read, missing or not a regular file of at most
+  // kMaxDrawFileSize bytes, leaves the table as it was) and remembers what
+  // was read.
   DrawFileState Read(int game, DrawTable& table);
 
   // True when the game's draw file is still what Read or Save last saw (a
-  // missing file counts when it was missing then too). False before the
-  // first Read of the game.
+  // file that could not be read counts when it could not be read in the same
+  // way then). False before the first Read of the game.
   bool Unchanged(int game) const;
 
   // The checked save of `table` as the game's draw file. `gridRows`, when
@@ -74,8 +77,8 @@ class DrawTableKeeper {
  private:
   struct Known {
     bool seen = false;     // Read or Save has run for the game
-    bool present = false;  // the file existed then
-    std::string bytes;     // its content then
+    StoredFileRead state = StoredFileRead::Missing;  // how the file was read then
+    std::string bytes;                               // its content then (when read)
   };
   SaveReport CheckAndWrite(int game, const DrawTable& table,
                            const std::vector<DrawFields>* gridRows);

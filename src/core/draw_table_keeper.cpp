@@ -3,6 +3,7 @@
 #include "core/atomic_file.h"
 #include "core/cp932.h"
 #include "core/draw_checks.h"
+#include "core/file_lock.h"
 
 namespace orvex {
 
@@ -68,9 +69,20 @@ bool DrawTableKeeper::Unchanged(int game) const {
 
 SaveReport DrawTableKeeper::Save(int game, const DrawTable& table,
                                  const std::vector<DrawFields>* gridRows) {
-  // The draw files' lock (held by every writer of the draw files) belongs
-  // around this call, from the checks to the rename: once it exists, take it
-  // here and report a held lock like a changed file.
+  // The draw file's lock is held from the checks to the rename, so a
+  // collection or a second instance writing the file meanwhile either
+  // finishes first (and the file-changed check sees its draws) or waits for
+  // this save. A lock file that cannot be made (a read-only folder) does not
+  // stop the save: the write itself then reports the failure.
+  FileLock lock;
+  if (IsGame(game) &&
+      lock.Acquire(DrawFileName(offset_, DrawFileBaseName(game)), LockWaiting) == FileLock::GaveUp) {
+    SaveReport r;
+    r.game = game;
+    r.fileName = SavedFileName(game, offset_);
+    r.outcome = SaveOutcome::Busy;
+    return r;
+  }
   return CheckAndWrite(game, table, gridRows);
 }
 
@@ -163,6 +175,11 @@ MessageRequest SaveReportRequest(const SaveReport& r) {
                CP932("ファイルを読み込み直しますか？") + "\n" +
                CP932("「はい」: 読み込み直します（画面上の修正は破棄されます）。") + "\n" +
                CP932("「いいえ」: 画面上の修正をそのまま残します。");
+      break;
+    case SaveOutcome::Busy:
+      q.icon = MsgIcon::Warning;
+      q.text = r.fileName + CP932("を他のプログラムが更新中のため、保存しませんでした。") + "\n" +
+               CP932("しばらくしてから保存し直して下さい。");
       break;
     case SaveOutcome::WriteFailed:
       q.text = r.fileName + CP932("へ保存できませんでした（書き込みに失敗しました）。") + "\n" +

@@ -1,4 +1,6 @@
 // The checked save of the draw tables that the main window shows and edits.
+// The save holds the draw file's lock (core/file_lock.h) from its first check
+// to the rename.
 //
 // The keeper remembers, per game, the bytes of the draw file as the window
 // last read or wrote them. A save writes nothing unless
@@ -18,6 +20,7 @@
 
 #include "core/atomic_file.h"
 #include "core/draw_file.h"
+#include "core/file_lock.h"
 #include "core/lottery.h"
 #include "core/messages.h"
 
@@ -33,6 +36,7 @@ enum class SaveOutcome {
   RefusedCell,  // a grid cell holds more than half-width digits
   RefusedDraw,  // a draw fails the table check
   FileChanged,  // the draw file is not what the window last read or wrote
+  Busy,         // the wait for the draw file's lock was given up
   WriteFailed,  // the draw file could not be replaced; the old one is whole
 };
 
@@ -74,6 +78,11 @@ class DrawTableKeeper {
 
   int PositionOffset() const { return offset_; }
 
+  // How a save waits for the draw file's lock (core/file_lock.h) while another
+  // writer holds it: by default without limit (batch runs, tools); a window
+  // serves its events between attempts and may give up (outcome Busy).
+  LockWait LockWaiting;
+
  private:
   struct Known {
     bool seen = false;     // Read or Save has run for the game
@@ -94,7 +103,8 @@ std::string SavedFileName(int game, int positionOffset);
 std::string SavedMessage(int game, int positionOffset);
 
 // The message box of a save that wrote nothing (any outcome but Saved): the
-// refusals and the failed write are errors with an OK button; the changed file
+// refusals and the failed write are errors with an OK button, a given-up wait
+// for the lock a warning; the changed file
 // asks whether to read the file again (Yes reads it and drops the edits; the
 // non-interactive answer is No, which keeps them).
 MessageRequest SaveReportRequest(const SaveReport& report);

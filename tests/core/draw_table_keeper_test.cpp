@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/draw_file.h"
+#include "core/file_lock.h"
 #include "draw_samples.h"
 #include "test_support.h"
 
@@ -47,10 +49,11 @@ class DrawTableKeeperTest : public ::testing::Test {
     return t;
   }
 
+  // The files of the folder but the lock files, which stay by design.
   std::set<std::string> FolderContent() const {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
-      names.insert(e.path().filename().string());
+      if (e.path().extension() != ".lock") names.insert(e.path().filename().string());
     }
     return names;
   }
@@ -170,6 +173,23 @@ TEST_F(DrawTableKeeperTest, AFileChangedSinceTheReadIsNotOverwritten) {
   std::filesystem::remove("OL5.dat");
   EXPECT_EQ(keeper_.Save(kMiniLoto, reread).outcome, SaveOutcome::FileChanged);
   EXPECT_FALSE(std::filesystem::exists("OL5.dat"));
+}
+
+// A save waits for the draw file's lock; a wait given up writes nothing.
+TEST_F(DrawTableKeeperTest, ASaveWaitsForTheDrawFileLock) {
+  std::vector<DrawFields> rows = RowsWithNextDraw();
+  const DrawTable edited = TableOf(rows);
+  auto other = std::make_unique<FileLock>();
+  ASSERT_EQ(other->Acquire("OL5.dat"), FileLock::Held);
+  int polls = 0;
+  keeper_.LockWaiting.keepWaiting = [&] { return ++polls < 3; };
+  const SaveReport r = keeper_.Save(kMiniLoto, edited, &rows);
+  EXPECT_EQ(r.outcome, SaveOutcome::Busy);
+  EXPECT_EQ(polls, 3);
+  EXPECT_EQ(SaveReportRequest(r).icon, MsgIcon::Warning);
+  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), original_);
+  other.reset();
+  EXPECT_EQ(keeper_.Save(kMiniLoto, edited, &rows).outcome, SaveOutcome::Saved);
 }
 
 // A write that fails (here: the file size limit, with SIGXFSZ ignored so the

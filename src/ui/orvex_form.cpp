@@ -581,6 +581,7 @@ void TOrvexForm::FormShow() {
   cancel_ = false;
   closePending_ = false;
   popups_.clear();
+  lastFixedFont_.reset();
   EngineCall call(*this);
   // 1.
   cbBF->setChecked(true);
@@ -1132,11 +1133,15 @@ bool TOrvexForm::SoundsLoaded() const { return main_.SoundsLoaded(); }
 
 void TOrvexForm::PlaySound(AnalysisSound sound) {
   if (cancel_) return;
+  SoundSlot slot = SoundSlot::AnalysisStart;
   switch (sound) {
-    case AnalysisSound::AnalysisStart: main_.PlaySound(SoundSlot::AnalysisStart); break;
-    case AnalysisSound::Loss: main_.PlaySound(SoundSlot::Loss); break;
-    case AnalysisSound::Gain: main_.PlaySound(SoundSlot::Gain); break;
+    case AnalysisSound::AnalysisStart: slot = SoundSlot::AnalysisStart; break;
+    case AnalysisSound::Loss: slot = SoundSlot::Loss; break;
+    case AnalysisSound::Gain: slot = SoundSlot::Gain; break;
   }
+  // Logged too: a machine without an audio device plays nothing.
+  Messages().Log("analysis window: sound slot " + std::to_string(static_cast<int>(slot)));
+  main_.PlaySound(slot);
 }
 
 }  // namespace orvex::ui

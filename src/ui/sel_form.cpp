@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/cp932.h"
+#include "engine/analysis_host.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"
@@ -43,6 +44,16 @@ DrawTable FilterByFirstPrize(const DrawTable& table, int game, int item) {
   return out;
 }
 
+namespace {
+
+const DrawTable* MainTableOf(const SelFormLinks& links, int game) {
+  if (links.main) return &links.main->Tables(game);
+  if (links.analysis && links.analysis->host) return &links.analysis->host->MainTable(game);
+  return nullptr;
+}
+
+}  // namespace
+
 TSelForm::TSelForm(QWidget* owner, SelFormLinks links)
     : QDialog(owner),
       Label4(new QLabel(ToQ(CP932("１等当せん金：")), this)),
@@ -75,8 +86,9 @@ void TSelForm::showEvent(QShowEvent* e) {
 
 void TSelForm::FormActivate() {
   move(links_.place);
-  const int game = links_.analysis ? links_.analysis->Game() : 0;
-  const int top = links_.main ? TopPrizeMillions(links_.main->Tables(game)) : 0;
+  const int game = links_.analysis && links_.analysis->Game() != kMiniLoto ? kLoto6 : kMiniLoto;
+  const DrawTable* table = MainTableOf(links_, game);
+  const int top = table ? TopPrizeMillions(*table) : 0;
   OfferedAmounts.clear();
   cbPrz->clear();
   cbPrz->addItem(ToQ(CP932("全部")));
@@ -89,10 +101,10 @@ void TSelForm::FormActivate() {
 
 void TSelForm::btnSelExeClick() {
   LastChoice = std::max(cbPrz->currentIndex(), 0);
-  if (links_.analysis && links_.main) {
+  const int game = links_.analysis && links_.analysis->Game() != kMiniLoto ? kLoto6 : kMiniLoto;
+  if (const DrawTable* table = MainTableOf(links_, game); table && links_.analysis) {
     AnalysisContext& ctx = *links_.analysis;
-    const int game = ctx.Game() == kMiniLoto ? kMiniLoto : kLoto6;
-    DrawTable filtered = FilterByFirstPrize(links_.main->Tables(game), game, LastChoice);
+    DrawTable filtered = FilterByFirstPrize(*table, game, LastChoice);
     // The analysis window's history is put back whatever the rebuild does, so
     // the filter never changes what the analysis works on.
     struct Restore {

@@ -33,7 +33,9 @@ namespace orvex::ui {
 // What the filter window reaches of the other windows.
 struct SelFormLinks {
   AnalysisContext* analysis = nullptr;  // the analysis window's state: game, DrawHistory
-  const MainWindowLink* main = nullptr;  // the main window's draw tables
+  // The main window's draw tables; without it, the analysis window's host
+  // gives them (AnalysisHost::MainTable).
+  const MainWindowLink* main = nullptr;
   // The analysis window's factor-screen rebuild of a game from its
   // DrawHistory (BuildFactorScreen with the window's own follow-up).
   std::function<void(int game)> rebuildFactorScreen;

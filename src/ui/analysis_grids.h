@@ -1,0 +1,24 @@
+// Plugs the pieces of the analysis window's grids into TOrvexForm: the cell
+// drawing of both grids, their mouse and key handlers (status texts, the
+// random verse and tip lines, heading sorts, factor charts), the verse and tip
+// lines, the help menu's texts and the past-data filter window behind the
+// hidden sbSelect. Called once, after the window is built.
+#pragma once
+
+#include "ui/grid_handlers.h"
+
+namespace orvex::ui {
+
+class TOrvexForm;
+class TChartViewForm;
+
+struct AnalysisGrids {
+  FactorGridHandlers* factor = nullptr;   // owned by the window
+  ResultGridHandlers* results = nullptr;  // owned by the window
+};
+
+// chart: the chart window of the run (nullptr: factor clicks chart nothing);
+// it becomes the window's ChartWindow.
+AnalysisGrids AttachAnalysisGrids(TOrvexForm& form, TChartViewForm* chart);
+
+}  // namespace orvex::ui

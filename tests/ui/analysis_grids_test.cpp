@@ -1,0 +1,178 @@
+// The grids' pieces plugged into the analysis window, on the shipped
+// histories: tints and sign colours as drawn, status texts (also after the
+// filter window), the help menu, the factor charts.
+#include "ui/analysis_grids.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/windows/qt_test_app.h"
+#include "orvex_form_fixture.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/string_grid.h"
+#include "ui/chart_view_form.h"
+#include "ui/help_texts.h"
+#include "ui/sel_form.h"
+
+namespace orvex {
+namespace {
+
+using testing::OrvexFormFixture;
+
+struct Plugged : OrvexFormFixture {
+  ui::TChartViewForm chart;
+  ui::AnalysisGrids grids;
+
+  ui::TOrvexForm& Open(bool ffm = false) {
+    Setting("isFFM", ffm ? "1" : "0");
+    form = std::make_unique<ui::TOrvexForm>(mainWindow);
+    form->SetSleeper([this](int ms) { sleeps.push_back(ms); });
+    grids = ui::AttachAnalysisGrids(*form, &chart);
+    return Show();
+  }
+  ~Plugged() { chart.close(); }
+};
+
+// The grid's pixels of a data cell, scrolled into view.
+QImage CellImage(StringGrid& grid, int col, int row) {
+  const QModelIndex index = grid.model()->index(row - 1, col - 1);
+  grid.scrollTo(index);
+  QApplication::processEvents();
+  const QRect r = grid.visualRect(index);
+  return grid.viewport()->grab().toImage().copy(r.adjusted(0, 0, -1, -1));
+}
+
+QColor Background(StringGrid& grid, int col, int row) {
+  const QImage cell = CellImage(grid, col, row);
+  return QColor(cell.pixel(cell.width() - 2, cell.height() - 2));
+}
+
+// Pixels of the cell's text in a colour near `colour`.
+int TextPixels(StringGrid& grid, int col, int row, QColor colour) {
+  const QImage cell = CellImage(grid, col, row);
+  int n = 0;
+  for (int y = 0; y < cell.height(); ++y)
+    for (int x = 0; x < cell.width(); ++x) {
+      const QColor c(cell.pixel(x, y));
+      n += std::abs(c.red() - colour.red()) < 60 && std::abs(c.green() - colour.green()) < 60 &&
+           std::abs(c.blue() - colour.blue()) < 60;
+    }
+  return n;
+}
+
+int FindRow(StringGrid& grid, int col, const std::function<bool(const std::string&)>& pred) {
+  for (int r = 1; r < grid.RowCount(); ++r)
+    if (pred(cp932::Trim(grid.Cell(col, r)))) return r;
+  return -1;
+}
+
+TEST(AnalysisGrids, FactorScreenTintsFamiliesAndBlocksAndSignColours) {
+  Plugged f;
+  ui::TOrvexForm& w = f.Open();
+  StringGrid& grid = *w.StringGrid1;
+  const auto& groups = w.Context().state.FactorGroups;
+  ASSERT_EQ(grid.ColCount(), 217);
+  std::set<QRgb> seen;
+  for (int col : {1, 4, 8, 11, 19, 30, 60, 120, 216}) {
+    const auto paint = ui::FactorCellPaint(0, groups, col, 1, grid.Cell(col, 1));
+    ASSERT_TRUE(paint.has_value()) << col;
+    EXPECT_EQ(Background(grid, col, 1), ui::ToQColor(paint->background)) << col;
+    seen.insert(ui::ToQColor(paint->background).rgb());
+  }
+  EXPECT_GE(seen.size(), 8u);
+  // The oldest draw (bottom row) lacks history: empty, untinted cells.
+  const int oldest = grid.RowCount() - 1;
+  ASSERT_EQ(grid.Cell(10, oldest), "");
+  EXPECT_EQ(Background(grid, 10, oldest), QColor(Qt::white));
+  // Moon distance below the mean red, above it black.
+  const int below = FindRow(grid, 5, [](const std::string& t) { return !t.empty() && t[0] == '-'; });
+  const int above = FindRow(grid, 5, [](const std::string& t) { return !t.empty() && t[0] != '-' && t != "0"; });
+  ASSERT_GT(below, 0);
+  ASSERT_GT(above, 0);
+  EXPECT_GT(TextPixels(grid, 5, below, QColor(255, 0, 0)), 5);
+  EXPECT_EQ(TextPixels(grid, 5, above, QColor(255, 0, 0)), 0);
+  EXPECT_GT(TextPixels(grid, 5, above, QColor(0, 0, 0)), 5);
+}
+
+TEST(AnalysisGrids, ResultsShowStarTintsAndARedNegativeBalance) {
+  Plugged f;
+  ui::TOrvexForm& w = f.Open();
+  w.sbOrvex3->click();
+  StringGrid& grid = *w.StringGrid2;
+  ASSERT_TRUE(grid.isVisible());
+  const std::string& star = CP932("☆");
+  const int hit = FindRow(grid, 5, [&](const std::string& t) { return cp932::Pos(star + star, t) > 0; });
+  const int none = FindRow(grid, 5, [&](const std::string& t) { return cp932::Pos(star, t) == 0; });
+  ASSERT_GT(hit, 0);
+  ASSERT_GT(none, 0);
+  EXPECT_EQ(Background(grid, 5, hit), ui::ToQColor(ui::ResultCellPaint(0, 5, hit, grid.Cell(5, hit))->background));
+  EXPECT_NE(Background(grid, 5, hit), Background(grid, 5, none));
+  EXPECT_EQ(Background(grid, 5, none), ui::ToQColor(0xFFFFEE));
+  ASSERT_NE(grid.Cell(7, 1).find('-'), std::string::npos);  // -160,800 yen
+  EXPECT_GT(TextPixels(grid, 7, 1, QColor(255, 0, 0)), 5);
+  // Heading of column 5: its hint, then the formula source and the heading.
+  f.grids.results->MouseMove(5, 0, QPoint(1, 1));
+  EXPECT_EQ(w.Text(WindowText::StatusBar1), w.Context().window.ResultHints[4]);
+  EXPECT_EQ(w.Text(WindowText::StatusBar2),
+            w.Context().window.FormulaSourceText + CP932("[推定]数字です。"));
+  // A row: the draw of its number.
+  f.grids.results->MouseMove(3, 1, QPoint(1, 1));
+  const lottbl& last = f.mainWindow.tables[0].back();
+  EXPECT_EQ(w.Text(WindowText::StatusBar1) + w.Text(WindowText::StatusBar2).substr(1), " " + DrawHintText(last));
+}
+
+TEST(AnalysisGrids, StatusTextsAfterTheFilterAndTheHistoryUnchanged) {
+  Plugged f;
+  ui::TOrvexForm& w = f.Open();
+  bool filtered = false;
+  testing::WhenShown<ui::TSelForm>([&](ui::TSelForm* sel) {
+    sel->cbPrz->setCurrentIndex(sel->cbPrz->findText(ToQ(CP932("  10百万円以上"))));
+    sel->btnSelExe->click();
+    filtered = true;
+  });
+  w.sbSelect->click();
+  ASSERT_TRUE(filtered);
+  StringGrid& grid = *w.StringGrid1;
+  EXPECT_EQ(grid.RowCount(), 820);  // 819 draws
+  EXPECT_EQ(w.Context().state.DrawHistory[0], f.mainWindow.tables[0]);
+  for (int row : {1, 400, 819}) {
+    f.grids.factor->MouseMove(2, row, QPoint(3, 3));
+    const int ymd = std::stoi(grid.Cell(1, row)) * 10000 + std::stoi(grid.Cell(2, row)) * 100 +
+                    std::stoi(grid.Cell(3, row));
+    const auto& table = f.mainWindow.tables[0];
+    const auto draw = std::find_if(table.begin(), table.end(), [&](const lottbl& d) { return d.ymd == ymd; });
+    ASSERT_NE(draw, table.end());
+    EXPECT_EQ(w.Text(WindowText::StatusBar1), ui::SplitAtFirstPrize(" " + DrawHintText(*draw)).bar1) << row;
+    EXPECT_EQ(w.Text(WindowText::StatusBar2), ui::SplitAtFirstPrize(" " + DrawHintText(*draw)).bar2) << row;
+  }
+  f.grids.factor->MouseMove(5, 0, QPoint(3, 3));
+  EXPECT_EQ(w.Text(WindowText::StatusBar2), " " + w.Context().state.FactorNotes[0][4]);
+}
+
+TEST(AnalysisGrids, HelpMenuAndFactorCharts) {
+  Plugged f;
+  ui::TOrvexForm& w = f.Open();
+  EXPECT_EQ(w.VerseLines.size(), 26u);
+  EXPECT_EQ(w.TipLines.size(), 95u);
+  w.FFM1->trigger();
+  ASSERT_TRUE(w.LastFixedFont().has_value());
+  EXPECT_EQ(w.LastFixedFont()->caption, ui::HelpTextOf(ui::HelpItem::Ffm).caption);
+  EXPECT_EQ(w.LastFixedFont()->text, ui::HelpTextOf(ui::HelpItem::Ffm).text);
+  EXPECT_EQ(w.LastFixedFont()->placement, 0);
+  EXPECT_FALSE(w.LastFixedFont()->keepOpen);
+  EXPECT_EQ(w.LastFixedFont()->pointSize, 9);
+
+  const auto& notes = w.Context().state.FactorNotes[0];
+  f.grids.factor->MouseDown(5, 3, Qt::NoModifier);  // a plain click charts one column
+  EXPECT_EQ(f.chart.SeriesTitles, std::vector<std::string>{notes[4]});
+  f.grids.factor->MouseDown(9, 3, Qt::ControlModifier);  // a Ctrl-click adds one
+  EXPECT_EQ(f.chart.SeriesTitles, (std::vector<std::string>{notes[4], notes[8]}));
+  EXPECT_TRUE(f.chart.isVisible());
+  EXPECT_EQ(w.ChartWindow, &f.chart);
+}
+
+}  // namespace
+}  // namespace orvex

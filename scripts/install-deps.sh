@@ -11,8 +11,9 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # windows and charts
   qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
-  # network and HTML
-  libcurl4-openssl-dev libxml2-dev
+  # network and HTML; the certificate store that https downloads are checked
+  # against (libcurl only recommends it)
+  libcurl4-openssl-dev libxml2-dev ca-certificates
   # Japanese fonts for the windows (IPA Gothic: fixed pitch and proportional)
   fonts-ipafont-gothic
   # the About box's proportional Mincho (IPA P Mincho)

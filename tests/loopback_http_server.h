@@ -1,10 +1,13 @@
-// A small HTTP/1.x server on 127.0.0.1 for the tests of the network code.
+// A small HTTP/1.x server on 127.0.0.1 (or ::1) for the tests of the network code.
 //
-// It binds an ephemeral port on the loopback address only, serves one
+// It binds an ephemeral port on a loopback address only, serves one
 // connection at a time on its own thread (Connection: close), records every
 // request and answers through a handler the test gives. A reply can be
 // delayed, announce a length it does not deliver, or be cut short, so the
-// client's failure paths can be driven.
+// client's failure paths can be driven. A connection that opens with a TLS
+// handshake is recorded as the method "TLS" and closed at once (the server
+// speaks plain HTTP only). A reply can also stall until the test releases it
+// (`stall`), so a test can act while the client waits.
 #pragma once
 
 #include <arpa/inet.h>
@@ -39,6 +42,7 @@ struct ServedReply {
   long long contentLength = -2;  // -2: the body's size; -1: no Content-Length line
   long long sendBytes = -1;      // -1: the whole body; else only this many bytes
   int delayMs = 0;               // wait before the reply is sent
+  bool stall = false;            // wait until Release() (or 60 s) before replying
   int trickleMs = 0;             // pause between chunks of 64 bytes of the body
 };
 
@@ -46,22 +50,26 @@ class LoopbackHttpServer {
  public:
   using Handler = std::function<ServedReply(const ServedRequest&)>;
 
-  explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  explicit LoopbackHttpServer(Handler handler, bool ipv6 = false)
+      : handler_(std::move(handler)), ipv6_(ipv6) {
+    fd_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) throw std::runtime_error("socket");
     int one = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
+    sockaddr_in6 a6{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0) {
+    a6.sin6_family = AF_INET6;
+    a6.sin6_addr = in6addr_loopback;
+    sockaddr* addr = ipv6 ? reinterpret_cast<sockaddr*>(&a6) : reinterpret_cast<sockaddr*>(&a);
+    socklen_t len = ipv6 ? sizeof a6 : sizeof a;
+    if (::bind(fd_, addr, len) != 0 || ::listen(fd_, 16) != 0) {
       ::close(fd_);
-      throw std::runtime_error("bind/listen on 127.0.0.1");
+      throw std::runtime_error(ipv6 ? "bind/listen on ::1" : "bind/listen on 127.0.0.1");
     }
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    ::getsockname(fd_, addr, &len);
+    port_ = ntohs(ipv6 ? a6.sin6_port : a.sin_port);
     thread_ = std::thread([this] { Loop(); });
   }
 
@@ -72,8 +80,13 @@ class LoopbackHttpServer {
   }
 
   int port() const { return port_; }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string hostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string base() const { return "http://" + hostPort(); }
+  std::string hostPort() const {
+    return (ipv6_ ? "[::1]:" : "127.0.0.1:") + std::to_string(port_);
+  }
+  // Lets every stalled reply go on; `stallOver()` tells whether a stall ran out.
+  void Release() { released_ = true; }
+  bool stallOver() const { return stallOver_; }
 
   std::vector<ServedRequest> requests() const {
     std::lock_guard<std::mutex> lock(mu_);
@@ -123,6 +136,11 @@ class LoopbackHttpServer {
       ssize_t r = ::recv(c, buf, sizeof buf, 0);
       if (r <= 0) return;
       in.append(buf, static_cast<std::size_t>(r));
+      if (static_cast<unsigned char>(in[0]) == 0x16) {  // a TLS handshake record
+        std::lock_guard<std::mutex> lock(mu_);
+        requests_.push_back(ServedRequest{"TLS", "", {}});
+        return;
+      }
     }
     ServedRequest req;
     std::size_t eol = in.find("\r\n");
@@ -153,6 +171,15 @@ class LoopbackHttpServer {
     for (int waited = 0; waited < rep.delayMs && !stop_; waited += 5) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (rep.stall) {
+      for (int waited = 0; !released_ && !stop_; waited += 5) {
+        if (waited >= 60000) {
+          stallOver_ = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
     std::string head = "HTTP/1.1 " + std::to_string(rep.status) + " " + rep.reason + "\r\n";
     for (const auto& [k, v] : rep.headers) head += k + ": " + v + "\r\n";
     long long cl = rep.contentLength == -2 ? static_cast<long long>(rep.body.size())
@@ -171,6 +198,9 @@ class LoopbackHttpServer {
   }
 
   Handler handler_;
+  bool ipv6_ = false;
+  std::atomic<bool> released_{false};
+  std::atomic<bool> stallOver_{false};
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

@@ -83,6 +83,16 @@ HttpFailure FailureOf(CURLcode code) {
     case CURLE_COULDNT_RESOLVE_PROXY: return HttpFailure::InvalidHost;
     case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
     case CURLE_FILESIZE_EXCEEDED: return HttpFailure::TooLarge;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_INITFAILED: return HttpFailure::TlsFailed;
     default: return HttpFailure::Failed;
   }
 }
@@ -99,6 +109,7 @@ std::string HttpFailureText(HttpFailure failure, bool head) {
     case HttpFailure::TooLarge: return "Too Large";
     case HttpFailure::WriteFailed: return "File Write Failed";
     case HttpFailure::Cancelled: return "Cancelled";
+    case HttpFailure::TlsFailed: return "TLS Failed";
   }
   return "other Failed";
 }
@@ -135,6 +146,9 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  // The library's defaults, stated: an https peer must prove who it is.
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, "OrvexLoto/1.0");
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);

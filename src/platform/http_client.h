@@ -5,7 +5,10 @@
 // A request ends when it has succeeded, failed or run out of time:
 //
 // - Only "http://" and "https://" addresses are fetched; redirects are
-//   followed, at most five, and only to http or https.
+//   followed, at most five, and only to http or https. An https address is
+//   fetched with the peer's certificate and host name checked against the
+//   system's certificate store (package ca-certificates); a failed handshake
+//   or check is a TLS failure, never a fall-back to plain http.
 // - A reply whose status is not 2xx is a failure, not a page.
 // - The time allowed without a packet starts at `initialMs` and is recomputed
 //   from the length the server announces (`baseMs` plus one millisecond per
@@ -54,6 +57,7 @@ enum class HttpFailure {
   TooLarge,          // the body exceeds maxBodyBytes
   WriteFailed,       // the body file could not be written
   Cancelled,         // the pump asked to stop
+  TlsFailed,         // the TLS handshake or the certificate check failed
 };
 
 struct HttpResponse {
@@ -66,7 +70,7 @@ struct HttpResponse {
 };
 
 // The request-status text of a failure: "Get Failed" / "Head Failed",
-// "Connection Failed", "InvalidHost", "Time Out", ...; "ok" for None.
+// "Connection Failed", "InvalidHost", "Time Out", "TLS Failed", ...; "ok" for None.
 std::string HttpFailureText(HttpFailure failure, bool head);
 
 class HttpClient {

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -555,6 +560,155 @@ TEST_F(CollectionTest, BrokenPagesNeverBecomeSavedDrawsAndTheirFailureIsReported
       EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
     }
     EXPECT_TRUE(std::filesystem::is_empty(tmpDir_.path() / "tmp"));
+  }
+}
+
+// A draw file that cannot be written: the run never reports it saved. The
+// write is made to fail by a file-size limit in a child process, set above
+// the page bodies (they go to temporary files too) and below the MiniLoto
+// draw file; the Loto6 file stays below it and is saved.
+TEST_F(CollectionTest, AFailedDrawFileSaveIsReportedAsSuchWithResultCode1) {
+  const DrawTable all = testing::MakeDraws(0, 1, 2018, 6, 19, 301);  // 301 on 2024-03-19
+  ASSERT_EQ(all.back().ymd, 20240319);
+  const DrawTable local(all.begin(), all.end() - 2);                // up to 299
+  const std::vector<lottbl> page5(all.end() - 3, all.end());        // 299, 300, 301
+  ASSERT_TRUE(WriteDrawTable(local, kDrawFilePositionOffset, "L5"));
+  Route("/DataOrvLoto/OL5.dat", testing::ReadFileBytes("OL5.dat"));
+  RouteNewDraws();
+  Route("/takarakuji/loto/miniloto/index.html",
+        testing::ResultPage(testing::CurrentMonthTables(page5, 0), true));
+  const std::string before5 = testing::ReadFileBytes("OL5.dat");
+  const long limit = 12 * 1024;
+  ASSERT_GT(static_cast<long>(before5.size()), limit);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child runs the collection and leaves what the parent checks in files.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    auto hp = Run();
+    testing::WriteFileBytes("summary.txt", hp->SummaryText);
+    testing::WriteFileBytes("shown.txt", sink_.shown.empty() ? "" : sink_.shown.back());
+    std::_Exit(hp->ResultCode == 1 ? 0 : 10 + hp->ResultCode);
+  }
+  int status = 0;
+  RunWithin10s([&] { ::waitpid(child, &status, 0); });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's result code was not 1";
+  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), before5);
+  EXPECT_EQ(Read(1), all6_);
+  const std::string summary = U(testing::ReadFileBytes("summary.txt"));
+  EXPECT_NE(summary.find("■ﾐﾆﾛﾄﾃﾞｰﾀを2件取得しましたが、ﾌｧｲﾙに保存できませんでした。"), std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("■ﾐﾆﾛﾄﾃﾞｰﾀを2件追加しﾌｧｲﾙに保存しました。"), std::string::npos);
+  EXPECT_NE(summary.find("■ﾛﾄ６ﾃﾞｰﾀを6件追加しﾌｧｲﾙに保存しました。"), std::string::npos);
+  EXPECT_EQ(U(testing::ReadFileBytes("shown.txt")), "OL5.datに保存できませんでした。");
+  EXPECT_EQ(ErrLog(), Entry("ﾌｧｲﾙ保存", "OL5.datに保存できませんでした。"));
+  ExpectNoLeftovers();
+}
+
+TEST_F(CollectionTest, HostSettingsTakeSchemePortAndBracketsAndAnUnusableOneIsNeverAsked) {
+  struct Spelling {
+    const char* value;
+    const char* base;  // "" = unusable
+  } spellings[] = {
+      {"example.com", "http://example.com"},
+      {"http://example.com/", "http://example.com"},
+      {"HTTPS://example.com:8443/", "https://example.com:8443"},
+      {" 127.0.0.1:8080 ", "http://127.0.0.1:8080"},
+      {"[::1]:8080", "http://[::1]:8080"},
+      {"https://[::1]", "https://[::1]"},
+      {"ftp://example.com", ""},
+      {"example.com:0", ""},
+      {"example.com:65536", ""},
+      {"exa mple.com", ""},
+      {"example.com/path", ""},
+      {"[::1", ""},
+      {"[zz]:80", ""},
+      {"http://", ""},
+      {"user@example.com", ""},
+  };
+  for (const auto& sp : spellings) {
+    std::string base = "untouched";
+    EXPECT_EQ(HostSettingToBase(sp.value, base), *sp.base != '\0') << sp.value;
+    if (*sp.base) EXPECT_EQ(base, sp.base) << sp.value;
+  }
+  WriteSetting("set.ini", "ResultsHost", "");
+  std::filesystem::remove("set.ini");
+  CollectSites absent = ReadCollectSites("set.ini");
+  EXPECT_EQ(absent.resultsBase, "http://www.mizuhobank.co.jp");
+  EXPECT_EQ(absent.makerBase, "");
+  WriteSetting("set.ini", "ResultsHost", "");
+  WriteSetting("set.ini", "MakerHost", "");
+  CollectSites empty = ReadCollectSites("set.ini");
+  EXPECT_EQ(empty.resultsBase, "http://www.mizuhobank.co.jp");
+  EXPECT_EQ(empty.badResults, "");
+
+  // Runs against the loopback servers.
+  LoopbackHttpServer* v6 = nullptr;
+  std::unique_ptr<LoopbackHttpServer> server6;
+  try {
+    server6 = std::make_unique<LoopbackHttpServer>([this](const ServedRequest& q) { return Serve(q); }, true);
+    v6 = server6.get();
+  } catch (const std::exception&) {
+    // No IPv6 loopback on this machine: that row is left out.
+  }
+  struct HostRun {
+    const char* name;
+    std::string results, maker;
+    int code;
+    std::vector<std::string> requests;  // of the IPv4 server
+    std::string message;                // the message about an unusable value
+  };
+  const std::string d = "HEAD /DataOrvLoto/";
+  const std::string p = "GET /takarakuji/loto/";
+  std::vector<HostRun> runs = {
+      {"http:// and a trailing slash", "http://" + server_.hostPort() + "/", server_.hostPort(), 0,
+       {d + "OL5.dat", p + "miniloto/index.html", d + "OL6.dat", p + "backnumber/lt6-202402.html",
+        p + "loto6/index.html", d + "bf5y.dat", d + "bf5n.dat", d + "bf6y.dat", d + "bf6n.dat"}},
+      {"https:// against a plain server fails as TLS, never falls back", "https://" + server_.hostPort(),
+       server_.hostPort(), -2,
+       {d + "OL5.dat", "TLS ", d + "OL6.dat", "TLS ", "TLS ", d + "bf5y.dat", d + "bf5n.dat",
+        d + "bf6y.dat", d + "bf6n.dat"}},
+      {"an unusable results host is never asked", "ftp://" + server_.hostPort(), server_.hostPort(), -2,
+       {d + "OL5.dat", d + "OL6.dat", d + "bf5y.dat", d + "bf5n.dat", d + "bf6y.dat", d + "bf6n.dat"},
+       "ResultsHostの設定「ftp://" + server_.hostPort() + "」はホスト名として使えません。\nこのサーバからは取得しません。"},
+      {"an unusable maker host is never asked", server_.hostPort(), "maker host", -1,
+       {p + "miniloto/index.html", p + "backnumber/lt6-202402.html", p + "loto6/index.html"},
+       "MakerHostの設定「maker host」はホスト名として使えません。\nこのサーバからは取得しません。"},
+  };
+  if (v6) {
+    runs.push_back({"[::1]:port", v6->hostPort(), v6->hostPort(), 0, {}});
+  }
+  for (const HostRun& run : runs) {
+    SCOPED_TRACE(run.name);
+    testing::TempDir fresh(true);
+    std::filesystem::copy(tmpDir_.path(), fresh.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove("surf.err");
+    WriteSetting("set.ini", "ResultsHost", run.results);
+    WriteSetting("set.ini", "MakerHost", run.maker);
+    RouteNewDraws();
+    server_.clearRequests();
+    if (v6) v6->clearRequests();
+    sink_.shown.clear();
+    std::unique_ptr<HpMain> hp;
+    RunWithin10s([&] { hp = Run(); });
+    EXPECT_EQ(hp->ResultCode, run.code);
+    EXPECT_EQ(server_.requestLines(), run.requests);
+    if (!run.message.empty()) {
+      ASSERT_FALSE(sink_.shown.empty());
+      EXPECT_EQ(U(sink_.shown[0]), run.message);
+    }
+    if (run.code == -2 && run.message.empty()) {
+      EXPECT_NE(testing::ReadFileBytes("surf.err").find("-Message   : TLS Failed"), std::string::npos);
+    }
+    if (v6 && run.results == v6->hostPort()) {
+      EXPECT_EQ(v6->requestLines().size(), 9u);
+      EXPECT_EQ(hp->AddedCount, (std::array<int, 2>{1, 6}));
+    }
   }
 }
 

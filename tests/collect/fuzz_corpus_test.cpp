@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/result_pages_entry.h"
 #include "fuzz/text_entry.h"
 #include "test_support.h"
 
@@ -25,6 +26,10 @@ int Replay(const std::string& folder, void (*entry)(const std::uint8_t*, std::si
 }
 
 TEST(FuzzCorpus, TextInputsEndSafely) { EXPECT_GE(Replay("text", fuzz::TextOne), 8); }
+
+TEST(FuzzCorpus, ResultPagesReadSafely) {
+  EXPECT_GE(Replay("result_pages", fuzz::ResultPageOne), 6);
+}
 
 }  // namespace
 }  // namespace orvex

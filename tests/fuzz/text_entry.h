@@ -35,7 +35,7 @@ inline void TextOne(const std::uint8_t* data, std::size_t size) {
   switch (s % 5) {
     case 0: {
       const double v = ParseHttpDate(rest);
-      if (!std::isfinite(v) || v < 0) std::abort();
+      if (!std::isfinite(v)) std::abort();  // dates before 1899-12-30 are negative
       break;
     }
     case 1: {

@@ -89,7 +89,9 @@ void CollectWindow::RunCollection() {
 
 void CollectWindow::closeEvent(QCloseEvent* event) {
   if (running_) {
-    hp_.CancelDial();  // a dial in progress stops; the run then ends by itself
+    // Alt+F4 or the window manager's close: the transfer or dial in progress
+    // stops at once and the run ends by itself, closing the window.
+    hp_.RequestStop();
     event->ignore();
     return;
   }
@@ -98,7 +100,7 @@ void CollectWindow::closeEvent(QCloseEvent* event) {
 
 void CollectWindow::reject() {
   if (running_) {
-    hp_.CancelDial();
+    hp_.RequestStop();  // Escape: as closing
     return;
   }
   QDialog::reject();

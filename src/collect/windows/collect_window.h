@@ -1,6 +1,9 @@
 // The data-collection window: a small borderless box whose only content is
 // its progress button. Showing it runs one whole collection (HpMain) and
 // closes it again; the main window then reads ResultCode and AddedCount.
+// Escape or closing the box (Alt+F4) while the run goes on stops it: the
+// request in progress is cancelled, the run ends as a stopped one
+// (HpMain::Stopped) and the box closes.
 #pragma once
 
 #include <QDialog>

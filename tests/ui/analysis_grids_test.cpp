@@ -4,6 +4,7 @@
 #include "ui/analysis_grids.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
@@ -150,6 +151,59 @@ TEST(AnalysisGrids, StatusTextsAfterTheFilterAndTheHistoryUnchanged) {
   }
   f.grids.factor->MouseMove(5, 0, QPoint(3, 3));
   EXPECT_EQ(w.Text(WindowText::StatusBar2), " " + w.Context().state.FactorNotes[0][4]);
+}
+
+TEST(AnalysisGrids, SwitchingColumnCountsKeepsSelectionsAndSortsWithinTheGrid) {
+  Plugged f;
+  ui::TOrvexForm& w = f.Open();
+  auto& handlers = *f.grids.factor;
+  handlers.MouseDown(216, 0, Qt::NoModifier);  // sort by the last MiniLoto column
+  handlers.MouseDown(216, 5, Qt::NoModifier);
+  EXPECT_EQ(f.chart.SeriesTitles.size(), 1u);
+  w.sbOpnClick(1);  // Loto6: 223 columns
+  ASSERT_EQ(w.StringGrid1->ColCount(), 224);
+  w.cbDivine->setChecked(true);  // 226
+  ASSERT_EQ(w.StringGrid1->ColCount(), 227);
+  handlers.MouseDown(226, 0, Qt::NoModifier);
+  handlers.MouseDown(225, 5, Qt::ControlModifier);
+  const auto& notes = w.Context().state.FactorNotes[1];
+  EXPECT_EQ(f.chart.SeriesTitles, (std::vector<std::string>{notes[215], notes[224]}));
+  w.cbDivine->setChecked(false);  // 223: column 225 stays chosen but is not charted
+  handlers.MouseDown(3, 5, Qt::ControlModifier);
+  EXPECT_EQ(handlers.SelectedColumns, (std::vector<int>{216, 225, 3}));
+  EXPECT_EQ(f.chart.SeriesTitles, (std::vector<std::string>{notes[215], notes[2]}));
+  handlers.MouseDown(226, 0, Qt::NoModifier);  // beyond the grid now: nothing
+  handlers.MouseMove(226, 0, QPoint(1, 1));
+  EXPECT_EQ(w.Text(WindowText::StatusBar2), " ");
+  w.sbOpnClick(0);  // MiniLoto: 216
+  w.cbDivine->setChecked(true);  // 219
+  w.sbOpnClick(1);
+  EXPECT_EQ(w.StringGrid1->ColCount(), 227);
+  handlers.MouseDown(4, 5, Qt::ControlModifier);  // 226 again: column 225 comes back
+  EXPECT_EQ(f.chart.SeriesTitles.size(), 4u);
+  EXPECT_EQ(f.chart.SeriesTitles[1], notes[224]);
+  EXPECT_TRUE(handlers.FactorColumnSortOrder.Ascending(226));
+}
+
+TEST(AnalysisGrids, RowStatusFollowsTheRowsDrawWhenTheHistoryLostItsFirstRows) {
+  // A run that stops on the factor screen leaves DrawHistory without the
+  // draws it dropped for lack of history (17 for MiniLoto); the grid still
+  // shows them.
+  Plugged f;
+  ui::TOrvexForm& w = f.Open();
+  auto& history = w.Context().state.DrawHistory[0];
+  history.erase(history.begin(), history.begin() + 17);
+  const auto& table = f.mainWindow.tables[0];
+  StringGrid& grid = *w.StringGrid1;
+  for (int row : {1, grid.RowCount() - 5}) {
+    f.grids.factor->MouseMove(1, row, QPoint(2, 2));
+    const int ymd = std::stoi(grid.Cell(1, row)) * 10000 + std::stoi(grid.Cell(2, row)) * 100 +
+                    std::stoi(grid.Cell(3, row));
+    const auto draw = std::find_if(table.begin(), table.end(), [&](const lottbl& d) { return d.ymd == ymd; });
+    ASSERT_NE(draw, table.end());
+    EXPECT_EQ(w.Text(WindowText::StatusBar1) + w.Text(WindowText::StatusBar2).substr(1),
+              " " + DrawHintText(*draw));
+  }
 }
 
 TEST(AnalysisGrids, HelpMenuAndFactorCharts) {

@@ -25,6 +25,7 @@
 #include "core/draw_csv.h"
 #include "core/draw_file.h"
 #include "core/file_lock.h"
+#include "core/held_files.h"
 
 namespace fs = std::filesystem;
 using namespace orvex;
@@ -38,11 +39,17 @@ int Usage() {
   return 2;
 }
 
+// Enters the program folder and removes what killed runs left there.
 bool EnterFolder(const std::string& folder) {
   std::error_code ec;
   fs::current_path(folder, ec);
-  if (ec) std::fprintf(stderr, "draw_csv: cannot enter %s: %s\n", folder.c_str(), ec.message().c_str());
-  return !ec;
+  if (ec) {
+    std::fprintf(stderr, "draw_csv: cannot enter %s: %s\n", folder.c_str(), ec.message().c_str());
+    return false;
+  }
+  RemoveLeftoverFiles(".");
+  RemoveLeftoverPageFolders();
+  return true;
 }
 
 // The largest history text read: far more than any draw history needs.

@@ -40,6 +40,7 @@
 #include "core/draw_checks.h"
 #include "core/draw_file.h"
 #include "core/file_lock.h"
+#include "core/held_files.h"
 #include "core/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_run.h"
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvex_analyze: cannot enter %s: %s\n", folder.c_str(), ec.message().c_str());
     return 1;
   }
+  // What killed runs left behind and nobody holds.
+  RemoveLeftoverFiles(".");
+  RemoveLeftoverPageFolders();
 
   // Both draw files are read and checked, as the program does at start: a
   // failing file is named with its first fault and nothing is analysed.

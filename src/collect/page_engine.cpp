@@ -13,6 +13,7 @@
 #include "core/kv_file.h"
 #include "core/kv_string.h"
 #include "core/atomic_file.h"
+#include "core/held_files.h"
 #include "core/messages.h"
 #include "platform/html_element_stream.h"
 
@@ -25,15 +26,21 @@ int g_tempFileSerial = 0;
 
 const std::string kSettingsFile = "set.ini";
 
-// A folder of our own for one list of pages; "" when none can be made.
-std::string MakePageFolder(const std::string& root) {
+// A folder of our own for one list of pages, held (core/held_files.h) through
+// `hold` until it is removed; "" when none can be made.
+std::string MakePageFolder(const std::string& root, int& hold) {
+  hold = -1;
   std::error_code ec;
   std::filesystem::path base =
       root.empty() ? std::filesystem::temp_directory_path(ec) : std::filesystem::path(root);
   if (ec) return "";
-  std::string tmpl = (base / "orvex-pages-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) return "";
-  return tmpl + "/";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string tmpl = (base / "orvex-pages-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return "";
+    hold = HoldFolder(tmpl);
+    if (hold >= 0) return tmpl + "/";
+  }
+  return "";
 }
 
 void ConvertUtf8File(const std::string& from, const std::string& to, bool exclusive) {
@@ -194,6 +201,11 @@ bool HpMainBase::DownloadFile(const std::string& address, const std::string& fol
     temp = folder + "~" + std::to_string(k);
     fd = CreateExclusiveFile(temp);
     if (fd < 0 && errno != EEXIST) break;
+    // Held while it lives, so the start-up clean-up leaves it alone.
+    if (fd >= 0 && !HoldTemporary(fd, temp)) {
+      ::close(fd);
+      fd = -1;
+    }
   }
   if (fd < 0) {
     RequestStatus = "File Create Failed";
@@ -207,15 +219,17 @@ bool HpMainBase::DownloadFile(const std::string& address, const std::string& fol
       ok = false;
     }
   }
-  ::close(fd);
   if (!ok) {
     ::unlink(temp.c_str());
+    ::close(fd);
     return false;
   }
   outSize = FileSizeOf(temp);
   bool keep = expectedSize > 0 && outSize == expectedSize && (!check || check(temp));
   if (keep && std::rename(temp.c_str(), (folder + target).c_str()) != 0) keep = false;
+  if (keep) SyncFolderOf(folder + target);
   if (!keep) ::unlink(temp.c_str());
+  ::close(fd);  // held up to here
   return keep;
 }
 
@@ -232,7 +246,8 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
   Parser->ErrLogPath = ErrLogPath;
   std::vector<std::string> sources;
   std::vector<std::string> locals;
-  const std::string pageFolder = MakePageFolder(TempRoot);
+  int pageFolderHold = -1;
+  const std::string pageFolder = MakePageFolder(TempRoot, pageFolderHold);
   const std::string folder = PrepareFolder(pageFolder);
   // The temporary files go however the call ends, also when the parser or the
   // callback throws.
@@ -240,6 +255,7 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
     const std::vector<std::string>& sources;
     const std::vector<std::string>& locals;
     const std::string& pageFolder;
+    int hold;
     ~Cleanup() {
       for (std::size_t i = 0; i < locals.size() && i < sources.size(); ++i) {
         if (locals[i] != sources[i]) {
@@ -251,8 +267,9 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
         std::error_code ec;
         std::filesystem::remove_all(pageFolder, ec);  // our own folder, made above
       }
+      if (hold >= 0) ::close(hold);
     }
-  } cleanup{sources, locals, pageFolder};
+  } cleanup{sources, locals, pageFolder, pageFolderHold};
   PageCounter = 0;
   const int n = static_cast<int>(UrlList.size());
   PageFailed.assign(static_cast<std::size_t>(n), 1);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/held_files.h"
+
 namespace orvex {
 
 namespace {
@@ -34,30 +36,58 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+AtomicWriteProbe g_probe = nullptr;
+void Probe(AtomicWriteStep step) {
+  if (g_probe) g_probe(step);
+}
+}  // namespace
+
+void SetAtomicWriteProbe(AtomicWriteProbe probe) { g_probe = probe; }
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
   const std::string folder = FolderPart(path);
-  std::string pattern = folder + "/.orvex-tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
+  // The temporary file is held (core/held_files.h) from its creation to its
+  // rename, so the start-up clean-up never takes it for a killed run's.
+  int fd = -1;
+  std::string tmp;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    std::string pattern = folder + "/.orvex-tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    tmp = name.data();
+    if (!HoldTemporary(fd, tmp)) {
+      ::close(fd);  // the name was taken away before the lock: a new one
+      fd = -1;
+    }
+  }
   if (fd < 0) return false;
-  const std::string tmp(name.data());
+  Probe(AtomicWriteStep::TemporaryMade);
 
   mode_t mode = 0644;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
-  bool ok = WriteAll(fd, bytes);
+  const std::size_t half = g_probe ? bytes.size() / 2 : bytes.size();
+  bool ok = WriteAll(fd, bytes.substr(0, half));
+  if (ok && g_probe) {
+    Probe(AtomicWriteStep::HalfWritten);
+    ok = WriteAll(fd, bytes.substr(half));
+  }
   ok = ok && ::fchmod(fd, mode) == 0;
   ok = ok && ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
+  if (ok) Probe(AtomicWriteStep::Synced);
   ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  if (ok) Probe(AtomicWriteStep::Renamed);
+  if (!ok) ::unlink(tmp.c_str());
+  if (::close(fd) != 0) ok = false;  // the rename is done; a late error still counts
+  if (!ok) return false;
+  Probe(AtomicWriteStep::BeforeFolderSync);
+  // The new name itself must survive a crash.
+  return SyncFolderOf(path);
 }
 
 bool CanReplaceFile(const std::string& path) {

@@ -15,8 +15,18 @@ namespace orvex {
 
 // Writes `bytes` as the whole content of `path`. Returns false (old file
 // untouched) when the temporary file cannot be created, a write or the flush
-// fails, or the rename fails. An existing file's permission bits are kept.
+// fails, or the rename fails; after the rename the folder is flushed too, and
+// a failure there is reported as well (the file then is new). An existing
+// file's permission bits are kept. The temporary ".orvex-tmp-XXXXXX" beside
+// the file is held while it lives (core/held_files.h).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The steps of WriteFileAtomically, for tests that end a writer between them.
+enum class AtomicWriteStep { TemporaryMade, HalfWritten, Synced, Renamed, BeforeFolderSync };
+using AtomicWriteProbe = void (*)(AtomicWriteStep);
+// Called at each step when set (tests only; nullptr in the program). With a
+// probe set the content is written in two halves.
+void SetAtomicWriteProbe(AtomicWriteProbe probe);
 
 // True when WriteFileAtomically could replace `path` as far as can be told
 // before writing: the name is free or a regular file, and its folder is

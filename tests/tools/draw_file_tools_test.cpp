@@ -92,6 +92,22 @@ TEST(DrawFileTools, AnalyzeRefusesFailingDrawFilesAndBuildsNothing) {
   }
 }
 
+// A start removes what killed runs left in the program folder (nobody holds
+// it) and keeps the lock files.
+TEST(DrawFileTools, AStartRemovesLeftoversAndKeepsLockFiles) {
+  testing::TempDir dir;
+  for (const char* name : {"OL5.dat", "OL6.dat"}) WriteFileBytes(dir.file(name), Shipped(name));
+  for (const char* name : {".orvex-tmp-k1ll3d", "~2", "OL5.dat.lock", "orvex-batch.lock"})
+    WriteFileBytes(dir.file(name), "left");
+  const testing::ToolRun run =
+      testing::RunTool(DRAW_CSV_TOOL, {"to-csv", "5", ".", "out.csv"}, dir.path().string(), 30);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(fs::exists(dir.file(".orvex-tmp-k1ll3d")));
+  EXPECT_FALSE(fs::exists(dir.file("~2")));
+  EXPECT_TRUE(fs::exists(dir.file("OL5.dat.lock")));
+  EXPECT_TRUE(fs::exists(dir.file("orvex-batch.lock")));
+}
+
 TEST(DrawFileTools, ToDatRefusesBadHistoriesAndKeepsTheFile) {
   // The history text of the shipped file.
   std::string csv;

@@ -11,6 +11,10 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # windows and charts
   qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  # sounds (QAudioSink) and Qt's own texts in Japanese (qtbase_ja)
+  qt6-multimedia-dev qt6-translations-l10n
+  # running the real program without a display (the start-up test, screenshots)
+  xvfb xauth xdotool
   # network and HTML; the certificate store that https downloads are checked
   # against (libcurl only recommends it)
   libcurl4-openssl-dev libxml2-dev ca-certificates

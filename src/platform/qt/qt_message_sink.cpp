@@ -31,8 +31,8 @@ MsgAnswer QtMessageSink::Show(const MessageRequest& request) {
   };
   static const Choice ok{QMessageBox::Ok, "OK", MsgAnswer::Ok};
   static const Choice cancel{QMessageBox::Cancel, "キャンセル", MsgAnswer::Cancel};
-  static const Choice yes{QMessageBox::Yes, "はい", MsgAnswer::Yes};
-  static const Choice no{QMessageBox::No, "いいえ", MsgAnswer::No};
+  static const Choice yes{QMessageBox::Yes, "はい(&Y)", MsgAnswer::Yes};
+  static const Choice no{QMessageBox::No, "いいえ(&N)", MsgAnswer::No};
   std::vector<Choice> choices;
   MsgAnswer escape = MsgAnswer::Cancel;
   switch (request.buttons) {

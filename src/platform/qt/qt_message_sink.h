@@ -10,7 +10,8 @@ namespace orvex {
 class QtMessageSink : public MessageSink {
  public:
   // Shows a QMessageBox with the request's icon and buttons (captions in
-  // Japanese: "OK", "キャンセル", "はい", "いいえ") and returns the button
+  // Japanese: "OK", "キャンセル", "はい(&Y)", "いいえ(&N)", so Alt+Y and Alt+N
+  // answer too) and returns the button
   // pressed. Closing the box without a button gives Cancel, or No for Yes/No.
   MsgAnswer Show(const MessageRequest& request) override;
   void Log(const std::string& line) override;

@@ -37,8 +37,8 @@ TEST(QtMessageSink, ShowsJapaneseButtonsAndReturnsThePressedOne) {
     MsgAnswer expected;
   };
   const Case cases[] = {
-      {MsgButtons::YesNo, "いいえ", MsgAnswer::No},
-      {MsgButtons::YesNo, "はい", MsgAnswer::Yes},
+      {MsgButtons::YesNo, "いいえ(&N)", MsgAnswer::No},
+      {MsgButtons::YesNo, "はい(&Y)", MsgAnswer::Yes},
       {MsgButtons::OkCancel, "キャンセル", MsgAnswer::Cancel},
       {MsgButtons::Ok, "OK", MsgAnswer::Ok},
   };

@@ -1,0 +1,244 @@
+// The main window: the program's life from start to end, the draw table of
+// one game in its grid, the game buttons and scroll panels, the menus, the
+// window's settings in "set.ini" and the five sounds.
+//
+// The window owns the two draw tables for the whole run; the analysis window
+// reaches them, the shown game, the table display and the sounds through
+// MainWindowLink.
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QUrl>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/lottery.h"
+#include "ui/main_window_link.h"
+
+class QAction;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+
+namespace orvex {
+class CollectWindow;
+class DialupBackend;
+class HttpClient;
+class RadioGroup;
+class SoundPlayer;
+class StringGrid;
+}  // namespace orvex
+
+namespace orvex::ui {
+
+// "Orvex Loto 重回帰分析＆FFM" (CP932): the caption's and the About box's title.
+const std::string& ProductTitle();
+// The caption's subtitle and the key of the sound bundle: the product
+// subtitle in force (core/cipher_keys.h), read from "set.ini" of the working
+// folder.
+std::string ProductSubtitle();
+// The caption: " 【 " + title + " 】   -- " + subtitle + " --".
+std::string MainCaption(const std::string& subtitle);
+
+// The values of the separator setting "Sep", by item of the separator choice.
+const std::vector<std::string>& SeparatorNames();
+// The wave files the hidden bundle builder packs, relative to the program folder.
+const std::vector<std::string>& SoundSourcePaths();
+
+// The window's own settings as read from the settings file: `LstLoto` 0 or 1
+// (anything else 0), `M_Width` 0..2000 (else 539), `M_Height` 0..1600 (else
+// 480). A value that is no whole number counts as outside its range.
+struct MainWindowSettings {
+  int game = 0;
+  int width = 539;
+  int height = 480;
+};
+MainWindowSettings ReadMainWindowSettings(const std::string& settingsFile);
+
+// Erases the draws at positions from..to (inclusive). 0 on success; -1, with
+// nothing erased, when from or to is negative or beyond the last position.
+int EraseDrawRows(DrawTable& table, int from, int to);
+
+// The numeric copy of a table for the column charts: one row per draw, one
+// value per draw field; a field that is no number counts 0.
+std::vector<std::vector<double>> ChartRowsOf(const DrawTable& table);
+
+// What the window takes from outside; tests replace each of them.
+struct MainFormServices {
+  // The program folder, made the working folder; "" = the executable's folder.
+  std::string programFolder;
+  // The collection's HTTP client and dial-up backend; null = the window makes
+  // a libcurl client and the system's backend. Given ones must outlive the window.
+  HttpClient* http = nullptr;
+  DialupBackend* dialup = nullptr;
+  // The sound output; null = the default audio output.
+  SoundPlayer* player = nullptr;
+  // Opens the help page; null = the desktop's handler (QDesktopServices).
+  std::function<bool(const QUrl&)> openUrl;
+  // Ends the application (queued by the caller); null = QCoreApplication::quit.
+  std::function<void()> quit;
+  // The splash, shown modally at the end of the construction; null = none.
+  std::function<void(QWidget* owner)> showSplash;
+  // The About box; null = a plain message with the title and subtitle.
+  std::function<void(QWidget* owner, const std::string& title, const std::string& subtitle)>
+      showAbout;
+};
+
+// A panel of the scroll strip: a raised caption that acts on a click.
+class ClickPanel : public QLabel {
+ public:
+  ClickPanel(const char* utf8, QWidget* parent);
+  std::function<void()> onClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class TMainForm : public QMainWindow, public MainWindowLink {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(MainFormServices services = {}, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // MainWindowLink
+  const DrawTable& Tables(int game) const override;
+  int Game() const override { return ShownGame; }
+  void ShowDrawTable(int game) override;
+  bool SoundsLoaded() const override { return soundsLoaded_; }
+  void PlaySound(SoundSlot slot, bool synchronous = false) override;
+
+  // ---- Members other windows read -----------------------------------------
+  std::string ExeDir;      // the program folder (the working folder)
+  std::string ErrLogName;  // "ErrLog.txt"
+  std::string DataPrefix;  // "OL"
+  unsigned char Unattended = 1;
+  int ShownGame = 0;
+  std::array<DrawTable, 2> DrawTables;
+  char Separator = '\t';
+  std::array<std::string, 5> Sounds;  // the wave images of the five slots
+  std::vector<std::vector<double>> ChartTable;
+  std::vector<int> SelectedColumns;
+  bool GridLoading = false;
+  bool CloseOnActivate = false;
+
+  // The collection window (made at the first showing) and the chart window.
+  CollectWindow* HpMainForm = nullptr;
+  QWidget* ChartViewForm = nullptr;
+  void SetChartWindow(QWidget* chart) { ChartViewForm = chart; }
+
+  // ---- Components ----------------------------------------------------------
+  QMenuBar* AppMenu;
+  QAction* ExecItem;
+  QAction* Loto5OpenItem;
+  QAction* Loto6OpenItem;
+  QAction* ExitItem;
+  QAction* OptionItem;
+  QAction* AboutItem;
+  QAction* ContentItem;
+  QFrame* SpeedPanel;
+  QToolButton* sbExec;
+  QToolButton* sbOpn5;
+  QToolButton* sbOpn6;
+  QToolButton* sbSave;
+  QToolButton* sbContent;
+  QToolButton* sbGet;  // hidden: the collection, clicked by the road
+  RadioGroup* rgSep;
+  QPushButton* WaveSet;
+  QPushButton* Auto;
+  RadioGroup* rgPosbit;
+  QLineEdit* edDataLimit;
+  QLabel* Label1;
+  QFrame* Panel2;
+  ClickPanel* pnlTop;
+  ClickPanel* pnlPageup;
+  ClickPanel* pnlPagedown;
+  ClickPanel* pnlBottom;
+  StringGrid* StringGrid1;
+  QMenu* PopupMenu1;
+  QAction* miDel;
+  QAction* miAdd;
+  QStatusBar* StatusBar1;
+  QTimer* Timer2;  // the chart hint, once, a second after the first showing
+
+  // ---- Operations ----------------------------------------------------------
+  // Reads both draw tables from "OL5.dat" and "OL6.dat" (a missing file gives
+  // an empty table).
+  void ReadTables();
+  // Brings the last page of rows into view.
+  void ScrollGridToEnd();
+  // The position offset of the draw files (the chosen item of rgPosbit).
+  int PositionOffset() const;
+  void LoadWindowSettings();
+  void SaveWindowSettings();
+  bool LoadSoundBundle();
+  // Fills the grid: row 0 the headings, then one row per draw, "R" row
+  // numbers in column 0. An empty table leaves the headings alone.
+  static void FillGridFromTable(const DrawTable& table, StringGrid& grid,
+                                const std::vector<std::string>& headings);
+  // The text of the status bar.
+  void SetStatusText(const std::string& text);
+  std::string StatusText() const;
+
+  // ---- Handlers ------------------------------------------------------------
+  void FormShow();
+  void FormResize();
+  void Timer2Timer();
+  void ExitItemClick();
+  void OptionItemClick();
+  void AboutItemClick();
+  void ContentItemClick();
+  void WaveSetClick();
+  void rgSepClick();
+  void sbSaveMouseMove();
+  void sbOpn5Click();
+  void sbOpn6Click();
+  void pnlTopClick();
+  void pnlPageupClick();
+  void pnlPagedownClick();
+  void pnlBottomClick();
+  // Table editing, the save button and the road hang on these.
+  void StringGrid1SelectCell(int col, int row);
+  void sbSaveClick();
+
+  // The end of the run: hang-up, settings, end sound. Runs once, from the
+  // close of the window or the application's end, whichever comes first.
+  void EndProgram();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildComponents();
+  void SetHint(QWidget* widget, const std::string& hint);
+  void SetHint(QAction* action, const std::string& hint);
+  bool FutureDrawShown(const DrawTable& table);
+  void QueueQuit();
+  void CheckTablesRead();
+
+  MainFormServices services_;
+  std::unique_ptr<HttpClient> ownHttp_;
+  std::unique_ptr<DialupBackend> ownDialup_;
+  std::unique_ptr<SoundPlayer> ownPlayer_;
+  HttpClient* http_ = nullptr;
+  DialupBackend* dialup_ = nullptr;
+  SoundPlayer* player_ = nullptr;
+  std::string subtitle_;
+  bool soundsLoaded_ = false;
+  bool firstShowQueued_ = false;
+  bool dialing_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace orvex::ui

@@ -1,0 +1,33 @@
+#include "ui/orvex_application.h"
+
+#include <exception>
+#include <string>
+
+#include "core/cp932.h"
+#include "core/messages.h"
+
+namespace orvex::ui {
+
+OrvexApplication::OrvexApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool OrvexApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    ReportEscapedException(e.what());
+  } catch (...) {
+    ReportEscapedException(nullptr);
+  }
+  return false;
+}
+
+void ReportEscapedException(const char* what) {
+  MessageRequest r;
+  r.text = CP932("予期しないエラーが発生しました。プログラムを終了します。");
+  if (what && *what) r.text += std::string("\n") + what;
+  r.icon = MsgIcon::Error;
+  Messages().Show(r);
+  QCoreApplication::exit(1);
+}
+
+}  // namespace orvex::ui

@@ -1,0 +1,467 @@
+// The main window in a temporary program folder made from data/: start-up,
+// settings, the chart hint, the table display, the menus and the end.
+#include "ui/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "collect/fake_dialup.h"
+#include "collect/windows/collect_window.h"
+#include "collect/windows/net_option_dialog.h"
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/draw_file.h"
+#include "core/kv_file.h"
+#include "core/messages.h"
+#include "core/windows/qt_test_app.h"
+#include "platform/http_client.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/radio_group.h"
+#include "platform/qt/screen.h"
+#include "platform/qt/sound_player.h"
+#include "platform/qt/string_grid.h"
+#include "test_support.h"
+
+namespace orvex::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records every message and answers the questions as told (else with the
+// non-interactive answer).
+class AnsweringSink : public MessageSink {
+ public:
+  AnsweringSink() { SetMessageSink(this); }
+  ~AnsweringSink() override { SetMessageSink(nullptr); }
+  MsgAnswer Show(const MessageRequest& r) override {
+    shown.push_back(r);
+    if (r.buttons == MsgButtons::YesNo && answerYes) return MsgAnswer::Yes;
+    return r.nonInteractive;
+  }
+  void Log(const std::string&) override {}
+  std::vector<MessageRequest> shown;
+  bool answerYes = false;
+};
+
+struct FakePlayer : SoundPlayer {
+  struct Play_ {
+    std::string image;
+    bool synchronous;
+  };
+  std::vector<Play_> plays;
+  void Play(const std::string& image, bool synchronous) override { plays.push_back({image, synchronous}); }
+  void Stop() override {}
+};
+
+struct NoHttp : HttpClient {
+  int requests = 0;
+  HttpResponse Get(const HttpRequest&) override { ++requests; return {}; }
+  HttpResponse Head(const HttpRequest&) override { ++requests; return {}; }
+};
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  MainFormTest() : dir_(true) {
+    for (const char* name : {"OL5.dat", "OL6.dat", "wav", "help.html"})
+      fs::copy_file(fs::path(ORVEX_SOURCE_DIR) / "data" / name, dir_.path() / name);
+    services_.programFolder = dir_.path().string();
+    services_.http = &http_;
+    services_.dialup = &dialup_;
+    services_.player = &player_;
+    services_.openUrl = [this](const QUrl& url) {
+      opened_.push_back(url);
+      statusWhileOpening_ = form_->StatusText();
+      return true;
+    };
+    services_.quit = [this] { ++quits_; };
+    services_.showSplash = [this](QWidget* owner) { splashWhileVisible_.push_back(owner->isVisible()); };
+  }
+
+  // Makes and shows the window and lets its first showing run.
+  TMainForm& Start() {
+    form_ = std::make_unique<TMainForm>(services_);
+    form_->show();
+    testing::Pump(30);
+    return *form_;
+  }
+
+  std::string Stored(const std::string& key) {
+    std::string v;
+    ReadSetting(dir_.file("set.ini"), key, v);
+    return v;
+  }
+  void Store(const std::string& key, const std::string& value) {
+    ASSERT_TRUE(WriteSetting(dir_.file("set.ini"), key, value));
+  }
+  // The index of the sound slot an image belongs to, -1 for none.
+  int SlotOf(const std::string& image) const {
+    for (int i = 0; i < 5; ++i)
+      if (form_->Sounds[static_cast<std::size_t>(i)] == image) return i;
+    return -1;
+  }
+
+  testing::TempDir dir_;
+  AnsweringSink sink_;
+  NoHttp http_;
+  testing::FakeDialupBackend dialup_;
+  FakePlayer player_;
+  MainFormServices services_;
+  std::unique_ptr<TMainForm> form_;
+  std::vector<QUrl> opened_;
+  std::string statusWhileOpening_;
+  std::vector<bool> splashWhileVisible_;
+  int quits_ = 0;
+};
+
+TEST_F(MainFormTest, StartsWithSplashSoundCaptionAndTheLastPageOfTheLastGame) {
+  Store("LstLoto", "1");
+  TMainForm& form = Start();
+  EXPECT_EQ(form.windowTitle(),
+            QString::fromUtf8(" 【 Orvex Loto 重回帰分析＆FFM 】   -- 数字選択式宝くじ予想支援システム --"));
+  EXPECT_EQ(splashWhileVisible_, std::vector<bool>{false});  // once, before the window shows
+  ASSERT_TRUE(form.SoundsLoaded());
+  ASSERT_FALSE(player_.plays.empty());
+  EXPECT_EQ(SlotOf(player_.plays[0].image), 0);
+  EXPECT_FALSE(player_.plays[0].synchronous);
+  EXPECT_EQ(Stored("C_Width"), std::to_string(ScreenSize().width()));
+  EXPECT_EQ(fs::current_path(), dir_.path());
+  EXPECT_TRUE(sink_.shown.empty());
+
+  // Loto6, every draw in the grid, the last one in view.
+  EXPECT_EQ(form.Game(), 1);
+  const std::size_t n = form.Tables(1).size();
+  ASSERT_GT(n, 1000u);
+  EXPECT_GT(form.Tables(0).size(), 1000u);
+  EXPECT_EQ(form.StringGrid1->RowCount(), static_cast<int>(n) + 1);
+  EXPECT_EQ(form.StringGrid1->ColCount(), 25);
+  EXPECT_EQ(form.StringGrid1->Cell(0, static_cast<int>(n)), "R" + std::to_string(n));
+  EXPECT_EQ(form.StringGrid1->Cell(1, 1), "6");
+  const int top = form.StringGrid1->TopRow();
+  EXPECT_GE(top + form.StringGrid1->VisibleRowCount(), static_cast<int>(n));
+  EXPECT_GT(top, 1);
+  EXPECT_EQ(form.ChartTable.size(), n);
+  EXPECT_EQ(form.ChartTable.back().size(), 24u);
+  EXPECT_EQ(form.ChartTable.back()[1], form.Tables(1).back().drawNo);
+  // The tool bar offers the other game; the road stays closed.
+  EXPECT_TRUE(form.sbOpn5->isVisibleTo(&form));
+  EXPECT_FALSE(form.sbOpn6->isVisibleTo(&form));
+  EXPECT_FALSE(form.sbExec->isEnabled());
+  EXPECT_FALSE(form.ExecItem->isEnabled());
+  for (QWidget* hidden : std::vector<QWidget*>{form.sbGet, static_cast<QWidget*>(form.Auto), form.WaveSet, form.rgSep,
+                                               form.rgPosbit, form.edDataLimit, form.Label1})
+    EXPECT_FALSE(hidden->isVisibleTo(&form)) << hidden->metaObject()->className();
+  EXPECT_EQ(form.PositionOffset(), kDrawFilePositionOffset);
+  EXPECT_EQ(form.WaveSet->text(), "Wave\nSet");
+  EXPECT_TRUE(form.Timer2->isActive());
+  EXPECT_EQ(form.Timer2->interval(), 1000);
+  EXPECT_EQ(form.ExitItem->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+  EXPECT_EQ(http_.requests, 0);
+
+  // The end: settings written, the end sound to its end.
+  form.resize(600, 500);
+  form.ExitItem->trigger();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(Stored("LstLoto"), "1");
+  EXPECT_EQ(Stored("M_Width"), "600");
+  EXPECT_EQ(Stored("M_Height"), "500");
+  EXPECT_EQ(Stored("Sep"), "tab");
+  ASSERT_EQ(player_.plays.size(), 2u);
+  EXPECT_EQ(SlotOf(player_.plays[1].image), -1);  // the buffers are freed after it
+  EXPECT_TRUE(player_.plays[1].synchronous);
+  EXPECT_FALSE(form.SoundsLoaded());
+}
+
+TEST_F(MainFormTest, HintsAreToolTipsAndStatusTexts) {
+  TMainForm& form = Start();
+  struct Case {
+    QObject* control;
+    const char* tip;
+    const char* status;
+  };
+  const Case cases[] = {
+      {form.sbOpn5, "MiniLotoﾃﾞｰﾀを開く ", "MinitLotoﾃﾞｰﾀﾌｧｲﾙ ( OL5.DAT ) を開きます。 "},
+      {form.sbExec, "データ収集→分析予想",
+       "インターネットから最新のロトの抽せん結果を収集し、 「重回帰分析＆予想」画面を開きます。"},
+      {form.sbGet, "最新データ収集", "インターネットから最新のナンバーズの抽せん結果を収集します。"},
+      {form.sbSave, "ﾃﾞｰﾀ上書き", "現在表示中のﾃﾞｰﾀをﾃﾞｰﾀﾌｧｲﾙ(OL5.dat)に上書きします"},
+      {form.ExitItem, "ｱﾌﾟﾘｹｰｼｮﾝの終了", "ｱﾌﾟﾘｹｰｼｮﾝの終了"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.control->property("toolTip").toString(), QString::fromUtf8(c.tip));
+    EXPECT_EQ(c.control->property("statusTip").toString(), QString::fromUtf8(c.status));
+  }
+  // The save hint names the file of the game shown when the mouse comes.
+  form.sbOpn6->click();
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(form.sbSave, &enter);
+  EXPECT_EQ(form.sbSave->statusTip(), QString::fromUtf8("現在表示中のﾃﾞｰﾀをﾃﾞｰﾀﾌｧｲﾙ(OL6.dat)に上書きします"));
+}
+
+TEST_F(MainFormTest, SettingsOutsideTheirRangesGiveTheDefaults) {
+  struct Case {
+    const char *lstLoto, *width, *height, *sep;
+    int game, w, h;
+    char separator;
+  };
+  const Case cases[] = {
+      {"1", "0", "1600", "comma", 1, 0, 1600, ','},
+      {"2", "2001", "", "Comma", 0, 539, 480, '\t'},
+      {"-1", "x", "1601", "tab", 0, 539, 480, '\t'},
+      {"x", "2000", "0", "", 0, 2000, 0, '\t'},
+      {"0", "12.5", "-1", "comma", 0, 539, 480, ','},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lstLoto) + "/" + c.width + "/" + c.height + "/" + c.sep);
+    Store("LstLoto", c.lstLoto);
+    Store("M_Width", c.width);
+    Store("M_Height", c.height);
+    Store("Sep", c.sep);
+    const MainWindowSettings s = ReadMainWindowSettings(dir_.file("set.ini"));
+    EXPECT_EQ(s.game, c.game);
+    EXPECT_EQ(s.width, c.w);
+    EXPECT_EQ(s.height, c.h);
+    TMainForm form(services_);
+    EXPECT_EQ(form.Game(), c.game);
+    EXPECT_EQ(form.Separator, c.separator);
+  }
+}
+
+TEST_F(MainFormTest, ChartHintUntilTheUserAnswersYes) {
+  struct Case {
+    const char* stored;
+    bool answerYes;
+    bool shown;
+    const char* storedAfter;
+  };
+  const Case cases[] = {
+      {"", false, true, ""},
+      {"", true, true, "NotForMe"},
+      {" NotForMe ", true, false, "NotForMe"},
+      {"notforme", false, true, "notforme"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.stored + "'");
+    Store("Info_Chart", c.stored);
+    sink_.shown.clear();
+    sink_.answerYes = c.answerYes;
+    TMainForm& form = Start();
+    ASSERT_TRUE(form.Timer2->isActive());
+    form.Timer2Timer();
+    EXPECT_FALSE(form.Timer2->isActive());
+    ASSERT_EQ(sink_.shown.size(), c.shown ? 1u : 0u);
+    if (c.shown) {
+      const MessageRequest& r = sink_.shown[0];
+      EXPECT_EQ(r.icon, MsgIcon::Information);
+      EXPECT_EQ(r.buttons, MsgButtons::YesNo);
+      EXPECT_EQ(r.nonInteractive, MsgAnswer::No);
+      const std::string text = cp932::ToUtf8(r.text);
+      EXPECT_EQ(text.rfind("この画面及び次の「仮予測因子画面」において、\nキーボード", 0), 0u);
+      EXPECT_NE(text.find("。\n\nまた、[Alt]キー"), std::string::npos);
+      EXPECT_NE(text.find("\n次回起動時にも表示する場合は「いいえ(N)を」を指定して下さい。"), std::string::npos);
+      EXPECT_EQ(text.back(), "。"[2]);  // no line break after the last line
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
+    }
+    EXPECT_EQ(Stored("Info_Chart"), c.storedAfter);
+    form_.reset();
+  }
+}
+
+TEST_F(MainFormTest, MissingDrawFileShowsTheMessageThenEndsAsUsual) {
+  fs::remove(dir_.path() / "OL6.dat");
+  Store("LstLoto", "1");
+  TMainForm& form = Start();
+  testing::Pump(30);
+  ASSERT_EQ(sink_.shown.size(), 1u);
+  EXPECT_EQ(cp932::ToUtf8(sink_.shown[0].text), "ﾃﾞｰﾀﾌｧｲﾙがありません\nｲﾝｽﾄｰﾙをやり直してください");
+  EXPECT_TRUE(form.CloseOnActivate);
+  EXPECT_FALSE(form.isVisible());  // closed after the message
+  EXPECT_FALSE(form.Timer2->isActive());
+  // Loto6 was shown, empty: its headings without rows.
+  EXPECT_EQ(form.StringGrid1->RowCount(), 1);
+  EXPECT_EQ(form.StringGrid1->ColCount(), 25);
+  EXPECT_GT(form.Tables(0).size(), 1000u);
+  // The ordinary end.
+  EXPECT_EQ(Stored("LstLoto"), "1");
+  EXPECT_FALSE(Stored("M_Width").empty());
+  ASSERT_EQ(player_.plays.size(), 2u);
+  EXPECT_TRUE(player_.plays[1].synchronous);
+}
+
+TEST_F(MainFormTest, FutureDrawShowsTheMessageAndEndsWithTheGridUnfilled) {
+  // Today is before the last draw of the shipped history.
+  FixedClock clock({2019, 6, 1, 12, 0, 0, 0});
+  ScopedClock scoped(clock);
+  TMainForm& form = Start();
+  testing::Pump(20);
+  ASSERT_EQ(sink_.shown.size(), 1u);
+  EXPECT_EQ(cp932::ToUtf8(sink_.shown[0].text),
+            "PCの現在日付より新しい過去データあります。\nPCの内部時計かタイムゾーンを訂正した上で、再度起動して下さい。");
+  EXPECT_EQ(quits_, 1);
+  EXPECT_LE(form.StringGrid1->RowCount(), 2);
+  EXPECT_FALSE(form.Timer2->isActive());
+}
+
+TEST_F(MainFormTest, FaultyDrawFileIsNamedAndStillShown) {
+  DrawTable table;
+  ReadDrawTable(table, 0, kDrawFilePositionOffset, "L5");
+  ASSERT_GT(table.size(), 10u);
+  table[5].numbers[1] = table[5].numbers[0];  // a number drawn twice
+  ASSERT_TRUE(WriteDrawTable(table, kDrawFilePositionOffset, "L5"));
+  TMainForm& form = Start();
+  ASSERT_EQ(sink_.shown.size(), 1u);
+  EXPECT_EQ(cp932::ToUtf8(sink_.shown[0].text)
+                .rfind("OL5.dat の過去データに誤りがあります。\n第" + std::to_string(table[5].drawNo) + "回: ", 0),
+            0u);
+  EXPECT_EQ(form.StringGrid1->RowCount(), static_cast<int>(table.size()) + 1);
+  EXPECT_TRUE(form.Timer2->isActive());
+  EXPECT_EQ(quits_, 0);
+}
+
+TEST_F(MainFormTest, WithoutTheBundleNothingPlays) {
+  fs::remove(dir_.path() / "wav");
+  TMainForm& form = Start();
+  EXPECT_FALSE(form.SoundsLoaded());
+  form.PlaySound(SoundSlot::Gain);
+  form.close();
+  EXPECT_TRUE(player_.plays.empty());
+  EXPECT_FALSE(Stored("M_Width").empty());
+}
+
+TEST_F(MainFormTest, StartupDialIsHungUpAtTheEnd) {
+  Store("Connect", "startup");
+  Store("RasEntryName", "MyISP");
+  TMainForm& form = Start();
+  EXPECT_EQ(dialup_.dialed, std::vector<std::string>{"MyISP"});
+  ASSERT_NE(form.HpMainForm, nullptr);
+  EXPECT_TRUE(dialup_.hungUp.empty());
+  form.close();
+  EXPECT_EQ(dialup_.hungUp.size(), 1u);
+}
+
+TEST_F(MainFormTest, GameButtonsShowEitherTableAndAnEmptyOneShowsOnlyItsHeadings) {
+  testing::WriteFileBytes(dir_.file("OL5.dat"), std::string(4, '\0'));  // no draws
+  Store("LstLoto", "1");
+  TMainForm& form = Start();
+  ASSERT_EQ(form.Game(), 1);
+  ASSERT_TRUE(sink_.shown.empty());
+  QTest::mouseClick(form.sbOpn5, Qt::LeftButton);
+  EXPECT_EQ(form.Game(), 0);
+  EXPECT_FALSE(form.GridLoading);
+  EXPECT_EQ(form.StringGrid1->RowCount(), 1);
+  EXPECT_EQ(form.StringGrid1->ColCount(), 21);
+  for (int col = 1; col <= 20; ++col)
+    EXPECT_EQ(form.StringGrid1->Cell(col, 0), cp932::Trim(DrawColumnHeads(0)[static_cast<std::size_t>(col - 1)]));
+  EXPECT_TRUE(form.ChartTable.empty());
+  EXPECT_TRUE(form.sbOpn6->isVisibleTo(&form));
+  EXPECT_FALSE(form.sbOpn5->isVisibleTo(&form));
+  form.Loto6OpenItem->trigger();
+  EXPECT_EQ(form.Game(), 1);
+  EXPECT_EQ(form.StringGrid1->RowCount(), static_cast<int>(form.Tables(1).size()) + 1);
+}
+
+TEST_F(MainFormTest, ScrollPanelsSplitTheStripAndScrollTheGrid) {
+  TMainForm& form = Start();
+  form.resize(540, 480);
+  testing::Pump(20);
+  const int h = form.Panel2->height() / 4;
+  EXPECT_EQ(form.pnlTop->height(), h);
+  EXPECT_EQ(form.pnlPagedown->geometry().top(), 2 * h);
+  EXPECT_EQ(form.pnlBottom->geometry().bottom() + 1, form.Panel2->height());
+  StringGrid& grid = *form.StringGrid1;
+  const int last = grid.TopRow();
+  const int page = grid.VisibleRowCount();
+  ASSERT_GT(page, 3);
+  QTest::mouseClick(form.pnlPageup, Qt::LeftButton);
+  EXPECT_LT(grid.TopRow(), last);
+  EXPECT_GE(grid.TopRow(), last - page - 1);
+  QTest::mouseClick(form.pnlTop, Qt::LeftButton);
+  EXPECT_EQ(grid.TopRow(), 1);
+  QTest::mouseClick(form.pnlPagedown, Qt::LeftButton);
+  EXPECT_GT(grid.TopRow(), 1);
+  QTest::mouseClick(form.pnlBottom, Qt::LeftButton);
+  EXPECT_EQ(grid.TopRow(), last);
+}
+
+TEST_F(MainFormTest, HelpPageStatusTextsAboutBoxAndNetworkSettings) {
+  std::vector<std::string> about;
+  services_.showAbout = [&about](QWidget*, const std::string& title, const std::string& subtitle) {
+    about = {cp932::ToUtf8(title), cp932::ToUtf8(subtitle)};
+  };
+  TMainForm& form = Start();
+
+  form.sbContent->click();
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], QUrl::fromLocalFile(QString::fromStdString(dir_.file("help.html"))));
+  EXPECT_EQ(cp932::ToUtf8(statusWhileOpening_),
+            "ブラウザを起動しています。弊社Ｗｅｂサイトのhelp.htmlを表示します。");
+  EXPECT_EQ(form.StatusText(), "");
+  form.ContentItem->trigger();
+  EXPECT_EQ(opened_.size(), 2u);
+
+  form.AboutItem->trigger();
+  EXPECT_EQ(about, (std::vector<std::string>{"Orvex Loto 重回帰分析＆FFM", "数字選択式宝くじ予想支援システム"}));
+
+  QString caption;
+  testing::WhenShown<NetOptionDialog>([&caption](NetOptionDialog* d) {
+    caption = d->windowTitle();
+    d->udReDialTimes->setValue(d->udReDialTimes->value() + 3);
+    d->bbOk->click();
+  });
+  form.OptionItem->trigger();
+  EXPECT_EQ(caption, QString::fromUtf8("ネットワーク設定"));
+  const int stored = cp932::IntOf(Stored("ReDialTimes"), -1);
+  EXPECT_EQ(stored, 6);  // 3 + 3
+  EXPECT_EQ(form.HpMainForm->Collection().Net.ReDialTimes, stored);
+}
+
+TEST_F(MainFormTest, ExceptionFromAHandlerIsShownAndEndsWithCode1) {
+  // In a process of its own: the program's event loop ends with the code.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  services_.openUrl = [](const QUrl&) -> bool { throw std::runtime_error("no page opener"); };
+  EXPECT_EXIT(
+      {
+        SetMessageSink(nullptr);  // messages go to standard error
+        TMainForm& form = Start();
+        QTimer::singleShot(0, form.sbContent, &QToolButton::click);
+        std::exit(QApplication::exec());
+      },
+      ::testing::ExitedWithCode(1), "no page opener");
+}
+
+TEST(MainFormRoutines, EraseDrawRowsKeepsTheTableWhenARangeEndIsOutside) {
+  auto table = [](int n) {
+    DrawTable t(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) t[static_cast<std::size_t>(i)].drawNo = i + 1;
+    return t;
+  };
+  struct Case {
+    int from, to, result;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {-1, 4, -1, 5}, {2, 4, 0, 2}, {0, 4, 0, 0}, {5, 4, -1, 5}, {4, 4, 0, 4}, {2, -1, -1, 5}, {1, 5, -1, 5},
+  };
+  for (const Case& c : cases) {
+    DrawTable t = table(5);
+    EXPECT_EQ(EraseDrawRows(t, c.from, c.to), c.result) << c.from << ".." << c.to;
+    EXPECT_EQ(t.size(), c.left) << c.from << ".." << c.to;
+    if (!t.empty()) EXPECT_EQ(t.front().drawNo, 1);
+  }
+  DrawTable empty;
+  EXPECT_EQ(EraseDrawRows(empty, -1, -1), -1);
+}
+
+}  // namespace
+}  // namespace orvex::ui

@@ -1,0 +1,82 @@
+// The unattended batch run of the analysis window (RunBatch): every method of
+// the prediction for the requested games, one after the other, and the
+// forecasts of the upcoming draw written to "miniloto.csv" and "loto6.csv".
+//
+// The window supplies its method box, its calendar box and its run button
+// through BatchControls, so that its own handlers run as they do when a user
+// clicks; EngineBatchControls does the same on the engine alone (tools and
+// tests without windows).
+#pragma once
+
+#include <set>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "engine/analysis_run.h"
+#include "engine/analysis_state.h"
+
+namespace orvex {
+
+// The analysis window's controls as the batch run works them.
+class BatchControls {
+ public:
+  virtual ~BatchControls() = default;
+  // Checks cbBF ([FFM], on) or cbB ([B], off); the box's handler runs when
+  // the state changes (it clears the results of both games).
+  virtual void CheckFfm(bool on) = 0;
+  // Sets cbDivine; its handler runs when the state changes (the factor screen
+  // of the shown game rebuilt, the results cleared).
+  virtual void CheckDivine(bool on) = 0;
+  // Clicks the run button sbOrvex3: the analysis run.
+  virtual AnalysisRunResult ClickRun() = 0;
+};
+
+// The controls' handlers done on the engine: the context's inputs, the
+// factor screen (BuildFactorScreen), ClearGameResults and RunAnalysis with
+// the given [FFM] step (none: the back/forward-test store).
+class EngineBatchControls : public BatchControls {
+ public:
+  explicit EngineBatchControls(AnalysisContext& ctx, FfmFormulaStep ffmStep = {})
+      : ctx_(ctx), ffmStep_(std::move(ffmStep)) {}
+  void CheckFfm(bool on) override;
+  void CheckDivine(bool on) override;
+  AnalysisRunResult ClickRun() override;
+
+ private:
+  AnalysisContext& ctx_;
+  FfmFormulaStep ffmStep_;
+};
+
+// The games a batch run covers for BatchGame: 5 MiniLoto (0) only, 6 Loto6
+// (1) only, any other value both, MiniLoto first.
+std::vector<int> BatchGames(int batchGame);
+
+// "miniloto.csv" (game 0) or "loto6.csv" (game 1), in the program folder.
+std::string BatchResultFileName(int game);
+
+// The bytes of a result file: the lines in set order (ascending bytes), each
+// followed by "\r\n"; no lines give no bytes.
+std::string BatchResultBytes(const std::set<std::string>& lines);
+
+// Writes the lines to the game's result file with SaveFileBuffer. A failure is
+// reported through Messages() (an error box whose non-interactive answer is
+// OK) and gives false.
+bool WriteBatchResultFile(int game, const std::set<std::string>& lines);
+
+struct BatchRunOutcome {
+  std::vector<int> games;            // the games run, in order
+  std::vector<int> filesNotWritten;  // games whose result file could not be written
+};
+
+// RunBatch without its close request: sets the batch flag (inputs.batchMode),
+// then for each game of BatchGames(batchGame): makes it the shown game with
+// its own factor windows, and for the calendar choice off, then on: [FFM]
+// checked, the catalogue rebuilt and the game's results cleared, formulas
+// No.1 to No.3 run, then [B] checked and run. Every run that shows its results
+// adds its forecast line to window.BatchLines (cleared per game), and the
+// lines go to the game's result file. Clears the batch flag at the end; the
+// window then posts its close request.
+BatchRunOutcome RunBatchGames(AnalysisContext& ctx, int batchGame, BatchControls& controls);
+
+}  // namespace orvex

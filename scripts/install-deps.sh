@@ -9,6 +9,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # a fixed clock for the batch run tests that start the program itself
+  faketime
   # windows and charts
   qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   # sounds (QAudioSink) and Qt's own texts in Japanese (qtbase_ja)

@@ -18,6 +18,10 @@ void EngineBatchControls::CheckFfm(bool on) {
 void EngineBatchControls::CheckDivine(bool on) {
   if (ctx_.inputs.divine == on) return;
   ctx_.inputs.divine = on;
+  ResetOnFactorChange();
+}
+
+void EngineBatchControls::ResetOnFactorChange() {
   BuildFactorScreen(ctx_, ctx_.Game());
   ClearGameResults(ctx_.state, 0);
   ClearGameResults(ctx_.state, 1);

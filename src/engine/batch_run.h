@@ -30,6 +30,9 @@ class BatchControls {
   virtual void CheckDivine(bool on) = 0;
   // Clicks the run button sbOrvex3: the analysis run.
   virtual AnalysisRunResult ClickRun() = 0;
+  // The rebuild after a change of the factor set (ResetOnFactorChange): the
+  // factor screen of the shown game, the results of both games cleared.
+  virtual void ResetOnFactorChange() = 0;
 };
 
 // The controls' handlers done on the engine: the context's inputs, the
@@ -42,6 +45,7 @@ class EngineBatchControls : public BatchControls {
   void CheckFfm(bool on) override;
   void CheckDivine(bool on) override;
   AnalysisRunResult ClickRun() override;
+  void ResetOnFactorChange() override;
 
  private:
   AnalysisContext& ctx_;

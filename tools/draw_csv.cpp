@@ -9,7 +9,8 @@
 //       draws than the file it replaces is refused unless --force is given.
 //   draw_csv to-csv <5|6> [folder] [out.csv]
 //       reads OL5.dat or OL6.dat of the folder, writes the text to out.csv
-//       (default: standard output)
+//       (default: standard output); a file that fails the draw-file check is
+//       written as read, its fault named, with exit code 1
 //
 // The installation's data/OL5.dat and data/OL6.dat are made with
 //   build/tools/draw_csv to-dat 5 ../shared/data/miniloto-history.csv data
@@ -123,28 +124,35 @@ int ToCsv(int game, const std::string& folder, const std::string& outPath) {
   if (!EnterFolder(folder)) return 1;
   const std::string base = DrawFileBaseName(game);
   const std::string name = DrawFileName(kDrawFilePositionOffset, base);
+  // The text is written from what was read, also from a failing file (so it
+  // can be mended and written back with to-dat); the fault is named on
+  // standard error and the exit code says so.
   DrawTable table;
-  switch (ReadDrawTable(table, game, kDrawFilePositionOffset, base)) {
-    case DrawFileState::Missing:
+  DrawTableFault fault;
+  int code = 0;
+  switch (ReadCheckedDrawTable(table, game, kDrawFilePositionOffset, base, fault)) {
+    case DrawFileCheck::Missing:
       std::fprintf(stderr, "draw_csv: cannot read %s in %s\n", name.c_str(), folder.c_str());
       return 1;
-    case DrawFileState::Short:
-      std::fprintf(stderr, "draw_csv: %s ends early; %zu whole draws read\n", name.c_str(),
-                   table.size());
+    case DrawFileCheck::Failed:
+      std::fprintf(stderr, "draw_csv: %s: %s; %zu draws read\n", name.c_str(),
+                   cp932::ToUtf8(fault.reason).c_str(), table.size());
+      if (fault.fault == DrawFault::Unreadable) return 1;
+      code = 1;
       break;
-    case DrawFileState::Whole:
+    case DrawFileCheck::Passed:
       break;
   }
   const std::string text = DrawTableToCsv(table, game);
   if (out.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 ? code : 1;
   }
   if (!WriteFileAtomically(out, text)) {
     std::fprintf(stderr, "draw_csv: cannot write %s\n", out.c_str());
     return 1;
   }
-  return 0;
+  return code;
 }
 
 }  // namespace

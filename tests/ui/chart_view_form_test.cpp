@@ -230,9 +230,11 @@ QPoint PlotPoint(TChartViewForm& form, double fx, double fy) {
   return form.View()->viewport()->mapTo(&form, inView);
 }
 
-void Drag(TChartViewForm& form, QPoint from, QPoint to) {
+// afterPress runs between the press and the first move.
+void Drag(TChartViewForm& form, QPoint from, QPoint to, const std::function<void()>& afterPress = {}) {
   QWindow* w = form.windowHandle();
   QTest::mousePress(w, Qt::LeftButton, {}, from);
+  if (afterPress) afterPress();
   QTest::mouseMove(w, (from + to) / 2);
   QTest::mouseMove(w, to);
   QTest::mouseRelease(w, Qt::LeftButton, {}, to);
@@ -245,10 +247,12 @@ TEST(ChartViewForm, RightDragZoomsLeftDragRestores) {
     bool allowZoom;
     bool modalCaller;  // an application-modal dialog asked for the chart
     bool zooms;
+    bool activatingPress = false;  // the press activates the window (a new chart)
   };
   for (const Case& c : {Case{"zoom allowed", true, false, true},
                         Case{"zoom not allowed", false, false, false},
-                        Case{"from a modal caller", true, true, true}}) {
+                        Case{"from a modal caller", true, true, true},
+                        Case{"begun with the click that activates the window", true, true, true, true}}) {
     SCOPED_TRACE(c.name);
     ChartFixture f;
     WriteSettingInt(f.ini, "C_Height", 400);
@@ -265,7 +269,17 @@ TEST(ChartViewForm, RightDragZoomsLeftDragRestores) {
     const double xTol = (x1 - x0) * 2 / f.form.Chart->plotArea().width();
     const double yTol = (y1 - y0) * 2 / f.form.Chart->plotArea().height();
 
-    Drag(f.form, PlotPoint(f.form, 0.25, 0.2), PlotPoint(f.form, 0.75, 0.6));
+    QChart* before = f.form.Chart;
+    // The offscreen platform activates no window on a click, and a transient
+    // window of the active caller counts as active already; the window system
+    // activates it on the click, which is sent here.
+    auto activate = [&] {
+      QEvent activation(QEvent::WindowActivate);
+      QApplication::sendEvent(&f.form, &activation);
+    };
+    Drag(f.form, PlotPoint(f.form, 0.25, 0.2), PlotPoint(f.form, 0.75, 0.6),
+         c.activatingPress ? std::function<void()>(activate) : std::function<void()>());
+    EXPECT_EQ(f.form.Chart != before, c.activatingPress);
     if (c.zooms) {
       EXPECT_NEAR(f.form.AxisX()->min(), x0 + 0.25 * (x1 - x0), xTol);
       EXPECT_NEAR(f.form.AxisX()->max(), x0 + 0.75 * (x1 - x0), xTol);

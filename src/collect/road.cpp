@@ -40,4 +40,16 @@ const std::string& NetworkFailureQuestion() {
   return text;
 }
 
+MessageRequest UnsavedEditsQuestion(int game) {
+  MessageRequest r;
+  r.text = (game == 0 ? CP932("[ミニロト]") : CP932("[ロト６]")) +
+           CP932("の表に、データファイルへ保存していない修正があります。\n"
+                 "修正を保存してからデータ収集を始めますか？\n\n"
+                 "「いいえ」を選ぶと、新しいデータが追加された場合、修正は失われます。");
+  r.icon = MsgIcon::Warning;
+  r.buttons = MsgButtons::YesNo;
+  r.nonInteractive = MsgAnswer::No;
+  return r;
+}
+
 }  // namespace orvex

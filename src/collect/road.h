@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "core/messages.h"
+
 namespace orvex {
 
 // The game the main window shows after a collection that added draws: the
@@ -18,5 +20,11 @@ int GameToShowAfterCollection(int shownGame, const std::array<int, 2>& addedCoun
 // included, each padded with blanks to 79 CP932 bytes, joined by "\n" (none
 // after the last): 879 bytes.
 const std::string& NetworkFailureQuestion();
+
+// The question asked before a collection while the game's table holds edits
+// not yet saved to its draw file (never in batch mode): Yes saves them first,
+// No goes on (the edits are lost when the collection adds draws, since both
+// tables are then read again). Warning, Yes and No; No when no one can answer.
+MessageRequest UnsavedEditsQuestion(int game);
 
 }  // namespace orvex

@@ -27,6 +27,7 @@ class UnattendedMessageSink : public LoggingMessageSink {
   MsgAnswer Show(const MessageRequest& request) override;
 
   const std::string& errorLog() const { return errorLog_; }
+  void SetErrorLog(std::string errorLog) { errorLog_ = std::move(errorLog); }
 
  private:
   std::string errorLog_;

@@ -50,5 +50,13 @@ TEST(Road, NetworkFailureQuestionByteForByte) {
   EXPECT_NE(text.back(), '\n');
 }
 
+TEST(Road, UnsavedEditsQuestionNamesTheGameAndGoesOnUnattended) {
+  const MessageRequest mini = UnsavedEditsQuestion(0);
+  EXPECT_EQ(cp932::ToUtf8(mini.text).rfind("[ミニロト]の表に、データファイルへ保存していない修正があります。\n", 0), 0u);
+  EXPECT_EQ(cp932::ToUtf8(UnsavedEditsQuestion(1).text).rfind("[ロト６]の表", 0), 0u);
+  EXPECT_EQ(mini.buttons, MsgButtons::YesNo);
+  EXPECT_EQ(mini.nonInteractive, MsgAnswer::No);
+}
+
 }  // namespace
 }  // namespace orvex

@@ -52,7 +52,11 @@ class RecordingView : public CollectView {
   void PopMessage(const std::string& t, const std::string& c, int ms, int, int) override {
     pops.push_back({U(t), U(c), ms});
   }
-  void Pump() override { ++pumps; }
+  void Pump() override {
+    ++pumps;
+    if (onPump) onPump();
+  }
+  std::function<void()> onPump;
 };
 
 // Runs the work on a thread of its own and waits at most 10 s for it: a run
@@ -710,6 +714,41 @@ TEST_F(CollectionTest, HostSettingsTakeSchemePortAndBracketsAndAnUnusableOneIsNe
       EXPECT_EQ(hp->AddedCount, (std::array<int, 2>{1, 6}));
     }
   }
+}
+
+// A stop while a Loto6 page stalls: the MiniLoto draws already read are
+// merged and saved, nothing further is asked, no box holds the user.
+TEST_F(CollectionTest, AStopDuringAStalledPageKeepsTheDrawsAlreadyReadAndEndsTheRun) {
+  RouteNewDraws();
+  ServedReply stalled;
+  stalled.stall = true;
+  Route("/takarakuji/loto/backnumber/lt6-202402.html", stalled);
+  const std::string before6 = testing::ReadFileBytes("OL6.dat");
+  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
+  hp->Timeouts.initialMs = 30000;
+  hp->TempRoot = (tmpDir_.path() / "tmp").string();
+  hp->ExportAfterCollect = false;
+  view_.onPump = [&] {
+    const auto lines = server_.requestLines();
+    if (!lines.empty() && lines.back() == "GET /takarakuji/loto/backnumber/lt6-202402.html") hp->RequestStop();
+  };
+  RunWithin10s([&] { hp->FormActivate(); });
+  server_.Release();
+  EXPECT_FALSE(server_.stallOver());
+  EXPECT_TRUE(hp->Stopped);
+  EXPECT_EQ(hp->ResultCode, -2);
+  EXPECT_TRUE(sink_.shown.empty());
+  DrawTable want5 = local5_;
+  want5.push_back(all5_[11]);
+  EXPECT_EQ(Read(0), want5);
+  EXPECT_EQ(testing::ReadFileBytes("OL6.dat"), before6);
+  EXPECT_EQ(server_.requestLines().back(), "GET /takarakuji/loto/backnumber/lt6-202402.html");
+  EXPECT_EQ(U(hp->SummaryText),
+            "■収集を中止しました。■ﾛﾄ６の結果ﾍﾟｰｼﾞ(2024年2月)を取得できませんでした。"
+            "■ﾐﾆﾛﾄﾃﾞｰﾀを1件追加しﾌｧｲﾙに保存しました。■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
+  EXPECT_EQ(ErrLog(), Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "収集を中止しました。"));
+  ASSERT_EQ(view_.pops.size(), 0u);  // no summary pop-up after a stop
+  ExpectNoLeftovers();
 }
 
 TEST_F(CollectionTest, MonthListsFollowTheNextDrawAndTheClock) {

@@ -3,7 +3,8 @@
 // Makes the application object, the message boxes and Qt's own texts in
 // Japanese, then the main window (which enters the program folder, reads its
 // settings, starts its sound and shows the splash) and the chart window, and
-// runs the event loop until the main window closes.
+// runs the event loop until the main window closes. The chart window lives
+// for the whole run and is only hidden when the user closes it.
 #include <clocale>
 #include <exception>
 #include <memory>
@@ -14,8 +15,10 @@
 
 #include "core/messages.h"
 #include "platform/qt/qt_message_sink.h"
+#include "ui/chart_view_form.h"
 #include "ui/main_form.h"
 #include "ui/orvex_application.h"
+#include "ui/pictures.h"
 
 int main(int argc, char** argv) {
   using namespace orvex;
@@ -31,11 +34,17 @@ int main(int argc, char** argv) {
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTexts);
 
+  ui::InitPictures();
+  QApplication::setWindowIcon(ui::MainIcon());
+
   QtMessageSink sink;
   SetMessageSink(&sink);
   int code = 1;
   try {
     ui::TMainForm mainForm;
+    ui::TChartViewForm chartView;
+    chartView.ReleaseOnClose = false;
+    mainForm.SetChartWindow(&chartView);
     mainForm.show();
     code = QApplication::exec();
   } catch (const std::exception& e) {

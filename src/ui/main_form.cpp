@@ -42,6 +42,9 @@
 #include "platform/qt/screen.h"
 #include "platform/qt/sound_player.h"
 #include "platform/qt/string_grid.h"
+#include "ui/about_box.h"
+#include "ui/opening_form.h"
+#include "ui/pictures.h"
 
 #ifndef ORVEX_HELP_PAGE
 #define ORVEX_HELP_PAGE "help.html"
@@ -303,7 +306,11 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
     Messages().Log("set.ini: C_Width not written");
   // 10.-11.
   GridLoading = false;
-  if (services_.showSplash) services_.showSplash(this);
+  {
+    TOpeningForm splash(this);
+    if (services_.splashWait) splash.Waiter = services_.splashWait;
+    splash.exec();
+  }
 
   // The end runs also when the application is told to quit (a future-dated
   // draw, the desktop session ending) without the window being closed.
@@ -447,6 +454,7 @@ void TMainForm::BuildComponents() {
   pnlBottom->onClick = [this] { pnlBottomClick(); };
   Panel2->installEventFilter(this);
   sbSave->installEventFilter(this);
+  setWindowIcon(MainIcon());
   resize(531, 434);
 }
 
@@ -740,14 +748,8 @@ void TMainForm::OptionItemClick() {
 }
 
 void TMainForm::AboutItemClick() {
-  if (services_.showAbout) {
-    services_.showAbout(this, ProductTitle(), subtitle_);
-    return;
-  }
-  MessageRequest r;
-  r.text = "[ " + ProductTitle() + " ]\n- " + subtitle_ + " -";
-  r.icon = MsgIcon::Information;
-  Messages().Show(r);
+  TAboutBox about(this, ProductTitle(), subtitle_);
+  about.exec();
 }
 
 void TMainForm::ContentItemClick() {

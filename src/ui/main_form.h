@@ -39,6 +39,10 @@ class StringGrid;
 }  // namespace orvex
 
 namespace orvex::ui {
+class TChartViewForm;
+}
+
+namespace orvex::ui {
 
 // "Orvex Loto 重回帰分析＆FFM" (CP932): the caption's and the About box's title.
 const std::string& ProductTitle();
@@ -86,11 +90,8 @@ struct MainFormServices {
   std::function<bool(const QUrl&)> openUrl;
   // Ends the application (queued by the caller); null = QCoreApplication::quit.
   std::function<void()> quit;
-  // The splash, shown modally at the end of the construction; null = none.
-  std::function<void(QWidget* owner)> showSplash;
-  // The About box; null = a plain message with the title and subtitle.
-  std::function<void(QWidget* owner, const std::string& title, const std::string& subtitle)>
-      showAbout;
+  // The splash's wait (TOpeningForm::Waiter); null = its four seconds.
+  std::function<void(int seconds)> splashWait;
 };
 
 // A panel of the scroll strip: a raised caption that acts on a click.
@@ -131,10 +132,11 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   bool GridLoading = false;
   bool CloseOnActivate = false;
 
-  // The collection window (made at the first showing) and the chart window.
+  // The collection window (made at the first showing) and the chart window
+  // (made at start after the main window, SetChartWindow).
   CollectWindow* HpMainForm = nullptr;
-  QWidget* ChartViewForm = nullptr;
-  void SetChartWindow(QWidget* chart) { ChartViewForm = chart; }
+  TChartViewForm* ChartViewForm = nullptr;
+  void SetChartWindow(TChartViewForm* chart) { ChartViewForm = chart; }
 
   // ---- Components ----------------------------------------------------------
   QMenuBar* AppMenu;

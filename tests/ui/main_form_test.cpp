@@ -33,6 +33,7 @@
 #include "platform/qt/sound_player.h"
 #include "platform/qt/string_grid.h"
 #include "test_support.h"
+#include "ui/about_box.h"
 
 namespace orvex::ui {
 namespace {
@@ -86,7 +87,12 @@ class MainFormTest : public ::testing::Test {
       return true;
     };
     services_.quit = [this] { ++quits_; };
-    services_.showSplash = [this](QWidget* owner) { splashWhileVisible_.push_back(owner->isVisible()); };
+    // The splash waits for nothing; it notes whether the main window showed already.
+    services_.splashWait = [this](int seconds) {
+      splashSeconds_.push_back(seconds);
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TMainForm*>(w) && w->isVisible()) mainVisibleDuringSplash_ = true;
+    };
   }
 
   // Makes and shows the window and lets its first showing run.
@@ -121,7 +127,8 @@ class MainFormTest : public ::testing::Test {
   std::unique_ptr<TMainForm> form_;
   std::vector<QUrl> opened_;
   std::string statusWhileOpening_;
-  std::vector<bool> splashWhileVisible_;
+  std::vector<int> splashSeconds_;
+  bool mainVisibleDuringSplash_ = false;
   int quits_ = 0;
 };
 
@@ -130,7 +137,9 @@ TEST_F(MainFormTest, StartsWithSplashSoundCaptionAndTheLastPageOfTheLastGame) {
   TMainForm& form = Start();
   EXPECT_EQ(form.windowTitle(),
             QString::fromUtf8(" 【 Orvex Loto 重回帰分析＆FFM 】   -- 数字選択式宝くじ予想支援システム --"));
-  EXPECT_EQ(splashWhileVisible_, std::vector<bool>{false});  // once, before the window shows
+  EXPECT_EQ(splashSeconds_, std::vector<int>{4});  // once, before the window shows
+  EXPECT_FALSE(mainVisibleDuringSplash_);
+  EXPECT_FALSE(form.windowIcon().isNull());
   ASSERT_TRUE(form.SoundsLoaded());
   ASSERT_FALSE(player_.plays.empty());
   EXPECT_EQ(SlotOf(player_.plays[0].image), 0);
@@ -395,10 +404,6 @@ TEST_F(MainFormTest, ScrollPanelsSplitTheStripAndScrollTheGrid) {
 }
 
 TEST_F(MainFormTest, HelpPageStatusTextsAboutBoxAndNetworkSettings) {
-  std::vector<std::string> about;
-  services_.showAbout = [&about](QWidget*, const std::string& title, const std::string& subtitle) {
-    about = {cp932::ToUtf8(title), cp932::ToUtf8(subtitle)};
-  };
   TMainForm& form = Start();
 
   form.sbContent->click();
@@ -410,8 +415,15 @@ TEST_F(MainFormTest, HelpPageStatusTextsAboutBoxAndNetworkSettings) {
   form.ContentItem->trigger();
   EXPECT_EQ(opened_.size(), 2u);
 
+  QStringList about;
+  testing::WhenShown<TAboutBox>([&about](TAboutBox* box) {
+    about << box->windowTitle() << box->lbAppName->text() << box->lbAppSub->text();
+    box->OKButton->click();
+  });
   form.AboutItem->trigger();
-  EXPECT_EQ(about, (std::vector<std::string>{"Orvex Loto 重回帰分析＆FFM", "数字選択式宝くじ予想支援システム"}));
+  EXPECT_EQ(about, (QStringList{QString::fromUtf8("Orvex Loto 重回帰分析＆FFM のﾊﾞｰｼﾞｮﾝ情報"),
+                                QString::fromUtf8("[ Orvex Loto 重回帰分析＆FFM ]"),
+                                QString::fromUtf8("- 数字選択式宝くじ予想支援システム -")}));
 
   QString caption;
   testing::WhenShown<NetOptionDialog>([&caption](NetOptionDialog* d) {

@@ -41,12 +41,28 @@ Qt::Alignment LegendAlignment(const std::string& position) {
   return Qt::AlignTop;
 }
 
-// Axis labels with as many decimals as the tick step (a fifth of the range) needs.
-QString LabelFormat(double lo, double hi) {
-  const double step = (hi - lo) / 4;
+// Grid lines and labels of an axis showing lo..hi: at the multiples of a
+// round step (1, 2 or 5 times a power of ten; 3 to 8 steps over the range),
+// each labelled with the decimals the step needs, so every label is the value
+// at its line, also in a zoomed range.
+void SetRoundTicks(QValueAxis* axis, double lo, double hi) {
+  const double span = hi - lo;
+  if (!(span > 0) || !std::isfinite(span)) return;
+  const double least = span / 8;
+  const double power = std::pow(10.0, std::floor(std::log10(least)));
+  double step = 10 * power;
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * power >= least) {
+      step = m * power;
+      break;
+    }
+  }
   int decimals = 0;
-  if (step > 0 && step < 1) decimals = std::min(8, static_cast<int>(std::ceil(-std::log10(step))));
-  return QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f");
+  if (step < 1) decimals = std::min(12, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
+  axis->setTickInterval(step);
+  axis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
 }
 
 }  // namespace
@@ -204,7 +220,7 @@ void TChartViewForm::BuildChart(const std::string& seriesType) {
   axisY_ = ay;
   for (QValueAxis* a : {ax, ay}) {
     QObject::connect(a, &QValueAxis::rangeChanged, a,
-                     [a](double lo, double hi) { a->setLabelFormat(LabelFormat(lo, hi)); });
+                     [a](double lo, double hi) { SetRoundTicks(a, lo, hi); });
   }
   double xLo = std::numeric_limits<double>::infinity(), xHi = -xLo, yLo = xLo, yHi = -xLo;
   for (std::size_t i = 0; i < XValues.size(); ++i) {
@@ -260,6 +276,7 @@ void TChartViewForm::BuildChart(const std::string& seriesType) {
     ax->setRange(XMin, XMax);
     ay->setRange(YMin, YMax);
   }
+  for (QValueAxis* a : {ax, ay}) SetRoundTicks(a, a->min(), a->max());  // also a range Qt had already
   Chart->setTitle(ToQ(ChartTitle));
   ax->setTitleText(ToQ(XAxisTitle));
   ay->setTitleText(ToQ(YAxisTitle));

@@ -10,6 +10,7 @@
 #include <QScatterSeries>
 #include <QTest>
 #include <QValueAxis>
+#include <cmath>
 #include <functional>
 
 #include "core/cp932.h"
@@ -218,6 +219,49 @@ TEST(ChartViewForm, FixedAxesTakeTheGivenRanges) {
   EXPECT_EQ(f.form.AxisX()->max(), 40);
   EXPECT_EQ(f.form.AxisY()->min(), 2);
   EXPECT_EQ(f.form.AxisY()->max(), 9);
+}
+
+// The values at an axis's grid lines, where its labels stand.
+std::vector<double> GridValues(const QValueAxis* a) {
+  std::vector<double> values;
+  if (a->tickType() == QValueAxis::TicksDynamic) {
+    const double step = a->tickInterval();
+    for (double k = std::ceil((a->min() - a->tickAnchor()) / step - 1e-9);; ++k) {
+      const double v = a->tickAnchor() + k * step;
+      if (v > a->max() + 1e-9 * step) break;
+      values.push_back(v);
+    }
+  } else {
+    for (int i = 0; i < a->tickCount(); ++i)
+      values.push_back(a->min() + i * (a->max() - a->min()) / (a->tickCount() - 1));
+  }
+  return values;
+}
+
+TEST(ChartViewForm, AxisLabelsAreTheValuesAtTheirGridLines) {
+  struct Case {
+    double lo, hi;  // the range the axis shows
+    bool zoomed;    // set after the build, as a zoom drag does
+  };
+  for (const Case& c : {Case{1, 43, false}, Case{1, 2037, false}, Case{0.0012, 0.0044, false},
+                        Case{-5, 5, false}, Case{3.2, 41.7, false}, Case{4.0066, 8.0132, true},
+                        Case{1631.2, 1976.4, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.lo << ".." << c.hi);
+    ChartFixture f;
+    f.form.SetData({1}, Names(1), c.zoomed ? Table{{0}, {10000}} : Table{{c.lo}, {c.hi}});
+    f.form.AutoAxes = true;
+    f.form.ShowFor(nullptr);
+    QValueAxis* axis = f.form.AxisY();
+    if (c.zoomed) axis->setRange(c.lo, c.hi);
+    ASSERT_EQ(axis->min(), c.lo);
+    ASSERT_EQ(axis->max(), c.hi);
+    const std::vector<double> grid = GridValues(axis);
+    EXPECT_GE(grid.size(), 3u);
+    for (double v : grid) {
+      const QString label = QString::asprintf(axis->labelFormat().toLatin1().constData(), v);
+      EXPECT_NEAR(label.toDouble(), v, 1e-9 * std::max(1.0, std::abs(v))) << label.toStdString();
+    }
+  }
 }
 
 // A point of the plot area at the fractions (fx, fy) of its width and height,

@@ -122,49 +122,57 @@ TEST(CollectWindow, RunsTheCollectionWhenShownAndClosesItself) {
   EXPECT_EQ(status.back().rfind("■ﾐﾆﾛﾄﾃﾞｰﾀを1件追加", 0), 0u);
 }
 
-TEST(CollectWindow, EscapeStopsAStalledTransferAndEndsTheRun) {
-  testing::TempDir dir(true);
-  FixedClock clock({2024, 3, 19, 21, 0, 0, 0});
-  ScopedClock scoped(clock);
-  testing::RecordingMessageSink sink;
-  auto all5 = testing::MakeDraws(0, 1, 2024, 1, 2, 11);
-  auto all6 = testing::MakeDraws(1, 600, 2024, 1, 4, 22);
-  WriteDrawTable(all5, kDrawFilePositionOffset, "L5");
-  WriteDrawTable(all6, kDrawFilePositionOffset, "L6");
-  const std::string before5 = testing::ReadFileBytes("OL5.dat");
-  testing::LoopbackHttpServer server([&](const testing::ServedRequest& q) {
-    testing::ServedReply r;
-    r.stall = true;  // the page never comes (60 s)
-    return r;
-  });
-  WriteSetting("set.ini", "ResultsHost", server.hostPort());
-  CurlHttpClient http;
-  testing::FakeDialupBackend dialup;
-  CollectWindow window(http, dialup, nullptr);
-  window.Collection().ExportAfterCollect = false;
-  window.Collection().TempRoot = dir.path().string();
-  // Escape once the server holds the request.
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!server.requests().empty()) {
-      poll.stop();
-      QTest::keyClick(&window, Qt::Key_Escape);
+TEST(CollectWindow, EscapeOrCloseStopsAStalledTransferAndEndsTheRun) {
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "close (Alt+F4)");
+    testing::TempDir dir(true);
+    FixedClock clock({2024, 3, 19, 21, 0, 0, 0});
+    ScopedClock scoped(clock);
+    testing::RecordingMessageSink sink;
+    auto all5 = testing::MakeDraws(0, 1, 2024, 1, 2, 11);
+    auto all6 = testing::MakeDraws(1, 600, 2024, 1, 4, 22);
+    WriteDrawTable(all5, kDrawFilePositionOffset, "L5");
+    WriteDrawTable(all6, kDrawFilePositionOffset, "L6");
+    const std::string before5 = testing::ReadFileBytes("OL5.dat");
+    testing::LoopbackHttpServer server([&](const testing::ServedRequest& q) {
+      testing::ServedReply r;
+      r.stall = true;  // the page never comes (60 s)
+      return r;
+    });
+    WriteSetting("set.ini", "ResultsHost", server.hostPort());
+    CurlHttpClient http;
+    testing::FakeDialupBackend dialup;
+    CollectWindow window(http, dialup, nullptr);
+    window.Collection().ExportAfterCollect = false;
+    window.Collection().TempRoot = dir.path().string();
+    // Escape, or a close as the window manager sends for Alt+F4, once the
+    // server holds the request.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!server.requests().empty()) {
+        poll.stop();
+        if (escape) {
+          QTest::keyClick(&window, Qt::Key_Escape);
+        } else {
+          window.close();
+        }
+      }
+    });
+    poll.start(10);
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    EXPECT_FALSE(server.stallOver());  // the run ended long before the stall
+    EXPECT_TRUE(window.Collection().Stopped);
+    EXPECT_EQ(window.Collection().ResultCode, -2);
+    EXPECT_TRUE(sink.shown.empty());  // no -2 message box
+    EXPECT_EQ(server.requests().size(), 1u);  // nothing asked after the stop
+    EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), before5);
+    EXPECT_EQ(cp932::ToUtf8(window.Collection().SummaryText).rfind("■収集を中止しました。", 0), 0u);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name[0] != '~' && name.rfind("orvex-pages-", 0) != 0) << name;
     }
-  });
-  poll.start(10);
-  EXPECT_EQ(window.exec(), QDialog::Accepted);
-  EXPECT_FALSE(server.stallOver());  // the run ended long before the stall
-  EXPECT_TRUE(window.Collection().Stopped);
-  EXPECT_EQ(window.Collection().ResultCode, -2);
-  EXPECT_TRUE(sink.shown.empty());  // no -2 message box
-  EXPECT_EQ(server.requests().size(), 1u);  // nothing asked after the stop
-  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), before5);
-  EXPECT_EQ(cp932::ToUtf8(window.Collection().SummaryText).rfind("■収集を中止しました。", 0), 0u);
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = e.path().filename().string();
-    EXPECT_TRUE(name[0] != '~' && name.rfind("orvex-pages-", 0) != 0) << name;
+    server.Release();
   }
-  server.Release();
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "platform/qt/qt_message_sink.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
+#include <algorithm>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -23,6 +27,17 @@ MsgAnswer QtMessageSink::Show(const MessageRequest& request) {
   box.setWindowTitle(caption);
   box.setTextFormat(Qt::PlainText);  // the text as it stands, never read as markup
   box.setText(ToQ(request.text));
+  // Like the platform's own boxes, a line is broken only when it would not
+  // fit on the screen: the text's label is made as wide as its longest line.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : box.text().split(QLatin1Char('\n')))
+      widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QScreen* screen = QApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() * 3 / 4 : widest;
+    label->setMinimumWidth(std::min(widest + 2, limit));
+  }
 
   struct Choice {
     QMessageBox::StandardButton button;

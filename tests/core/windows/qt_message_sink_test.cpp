@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -70,6 +72,31 @@ TEST(QtMessageSink, ShowsTheTextAsItStands) {
   req.text = "<html><b>404</b> Not Found</html>";
   EXPECT_EQ(sink.Show(req), MsgAnswer::Ok);
   EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(QtMessageSink, LinesThatFitTheScreenAreNotBroken) {
+  // The box is as wide as its longest line (about 540 pixels here), so no
+  // line wraps in the middle of a word.
+  QtMessageSink sink;
+  const QString longest = QString::fromUtf8(
+      "設定方法については、「ネットワーク設定」画面の[？]ボタンと[FAQ]ボタンをクリック");
+  int labelWidth = 0, lineWidth = 0, labelHeight = 0, lineSpacing = 0;
+  testing::WhenShown<QMessageBox>([&](QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics(label->font());
+    labelWidth = label->width();
+    labelHeight = label->height();
+    lineWidth = metrics.horizontalAdvance(longest);
+    lineSpacing = metrics.lineSpacing();
+    box->button(QMessageBox::Ok)->click();
+  });
+  MessageRequest req;
+  req.text = CP932("インターネットへのアクセスまたは、過去データの収集に失敗しました。\n") +
+             FromQ(longest);
+  sink.Show(req);
+  EXPECT_GE(labelWidth, lineWidth);
+  EXPECT_LT(labelHeight, 3 * lineSpacing);  // two lines, none wrapped
 }
 
 }  // namespace

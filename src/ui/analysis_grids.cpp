@@ -39,10 +39,10 @@ AnalysisGrids AttachAnalysisGrids(TOrvexForm& form, TChartViewForm* chart) {
     form.SetText(WindowText::StatusBar2, s.bar2);
   };
   hooks.showResultLine = [&form](const std::string& line) { form.SetText(WindowText::Result, line); };
-  if (chart)
-    hooks.showChart = [&form, chart](const std::vector<int>& columns) {
-      ShowFactorChartIn(*chart, &form, form.Context(), columns);
-    };
+  hooks.showChart = [&form](const std::vector<int>& columns) {
+    if (auto* chartWindow = qobject_cast<TChartViewForm*>(form.ChartWindow))
+      ShowFactorChartIn(*chartWindow, &form, form.Context(), columns);
+  };
   AnalysisGrids grids;
   grids.factor = new FactorGridHandlers(*form.StringGrid1, ctx, form.RowSummaries, hooks, &form);
   grids.results = new ResultGridHandlers(*form.StringGrid2, ctx, hooks, &form);

@@ -17,8 +17,9 @@ struct AnalysisGrids {
   ResultGridHandlers* results = nullptr;  // owned by the window
 };
 
-// chart: the chart window of the run (nullptr: factor clicks chart nothing);
-// it becomes the window's ChartWindow.
-AnalysisGrids AttachAnalysisGrids(TOrvexForm& form, TChartViewForm* chart);
+// The factor charts go to the window's ChartWindow at the moment of the click
+// (a TChartViewForm; nothing is charted while there is none). A chart window
+// given here becomes the ChartWindow; one made later may be set there directly.
+AnalysisGrids AttachAnalysisGrids(TOrvexForm& form, TChartViewForm* chart = nullptr);
 
 }  // namespace orvex::ui

@@ -31,7 +31,8 @@ struct Plugged : OrvexFormFixture {
     Setting("isFFM", ffm ? "1" : "0");
     form = std::make_unique<ui::TOrvexForm>(mainWindow);
     form->SetSleeper([this](int ms) { sleeps.push_back(ms); });
-    grids = ui::AttachAnalysisGrids(*form, &chart);
+    grids = ui::AttachAnalysisGrids(*form);
+    form->ChartWindow = &chart;  // the chart window, made after the analysis window
     return Show();
   }
   ~Plugged() { chart.close(); }
@@ -225,7 +226,6 @@ TEST(AnalysisGrids, HelpMenuAndFactorCharts) {
   f.grids.factor->MouseDown(9, 3, Qt::ControlModifier);  // a Ctrl-click adds one
   EXPECT_EQ(f.chart.SeriesTitles, (std::vector<std::string>{notes[4], notes[8]}));
   EXPECT_TRUE(f.chart.isVisible());
-  EXPECT_EQ(w.ChartWindow, &f.chart);
 }
 
 }  // namespace

@@ -230,6 +230,38 @@ TEST(HelpTexts, FiguresAgreeWithPrizeTablesAndCombinationCounts) {
     }
     EXPECT_TRUE(hasTip(J("%sの1等は、", gameName[game]) + Grouped(all) + J("通りの組み合わせの中のただ1通りである。")));
   }
+  // The class counts as N2 derives them from binomial coefficients.
+  auto choose = [](int n, int k) {
+    std::int64_t c = 1;
+    for (int i = 1; i <= k; ++i) c = c * (n - k + i) / i;
+    return c;
+  };
+  struct Derivation {
+    int game, prizeClass;
+    const char* formula;
+    std::int64_t value;
+  };
+  const Derivation derivations[] = {
+      {0, 2, "5C4 × 1", choose(5, 4) * 1},
+      {0, 3, "5C4 × 25", choose(5, 4) * 25},
+      {0, 4, "5C3 × 26C2", choose(5, 3) * choose(26, 2)},
+      {1, 2, "6C5 × 1", choose(6, 5) * 1},
+      {1, 3, "6C5 × 36", choose(6, 5) * 36},
+      {1, 4, "6C4 × 37C2", choose(6, 4) * choose(37, 2)},
+      {1, 5, "6C3 × 37C3", choose(6, 3) * choose(37, 3)},
+  };
+  const std::vector<std::int64_t> classCounts[2] = {CountCombinations(0), CountCombinations(1)};
+  for (const Derivation& d : derivations) {
+    EXPECT_EQ(d.value, classCounts[d.game][d.prizeClass]) << d.formula;
+    EXPECT_TRUE(Contains(n2, J("%s ＝ ", d.formula) + Grouped(d.value))) << d.formula;
+  }
+  EXPECT_TRUE(Contains(n2, J("31C5 ＝     ") + Grouped(choose(31, 5))));
+  EXPECT_TRUE(Contains(n2, J("43C6 ＝   ") + Grouped(choose(43, 6))));
+  EXPECT_TRUE(hasTip(J("31個から5個を選ぶ組み合わせの数は、31×30×29×28×27÷(5×4×3×2×1)＝") +
+                     Grouped(choose(31, 5)) + J("である。")));
+  EXPECT_TRUE(hasTip(J("43個から6個を選ぶ組み合わせの数は、43×42×41×40×39×38÷(6×5×4×3×2×1)＝") +
+                     Grouped(choose(43, 6)) + J("である。")));
+
   // Ticket price and stakes: tickets per draw = stake x 5.
   EXPECT_TRUE(hasTip(J("購入額／回の「1万円」は50口、「5千円」は25口、「1千円」は5口、「2百円」は1口に当たる。")));
   const std::array<double, 4> stakes{0.2, 1.0, 5.0, 10.0};

@@ -54,6 +54,8 @@ TEST(AnalysisGridsScreenshots, DISABLED_WriteFactorScreenAndResults) {
   grids.results->MouseMove(5, 0, QPoint(10, 10));
   testing::Pump(100);
   EXPECT_TRUE(w.grab().save(kDocs + "ffm_results_stars.png"));
+  f.form->close();
+  f.form.reset();
   chart.close();
   SetScreenPixelsPerInch(0);
 }

@@ -35,7 +35,14 @@ struct Plugged : OrvexFormFixture {
     form->ChartWindow = &chart;  // the chart window, made after the analysis window
     return Show();
   }
-  ~Plugged() { chart.close(); }
+  // The window goes first: it closes its chart window when it closes.
+  ~Plugged() {
+    if (form) {
+      form->close();
+      form.reset();
+    }
+    chart.close();
+  }
 };
 
 // The grid's pixels of a data cell, scrolled into view.

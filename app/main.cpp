@@ -2,9 +2,10 @@
 //
 // Makes the application object, the message boxes and Qt's own texts in
 // Japanese, then the main window (which enters the program folder, reads its
-// settings, starts its sound and shows the splash) and the chart window, and
-// runs the event loop until the main window closes. The chart window lives
-// for the whole run and is only hidden when the user closes it.
+// settings, starts its sound and shows the splash), the analysis window and
+// the chart window, and runs the event loop until the main window closes. The
+// chart window lives for the whole run and is only hidden when the user
+// closes it.
 #include <clocale>
 #include <exception>
 #include <memory>
@@ -15,8 +16,10 @@
 
 #include "core/messages.h"
 #include "platform/qt/qt_message_sink.h"
+#include "ui/analysis_grids.h"
 #include "ui/chart_view_form.h"
 #include "ui/main_form.h"
+#include "ui/orvex_form.h"
 #include "ui/orvex_application.h"
 #include "ui/pictures.h"
 
@@ -42,9 +45,14 @@ int main(int argc, char** argv) {
   int code = 1;
   try {
     ui::TMainForm mainForm;
+    // The analysis window and the chart window live as long as the main
+    // window; the road shows the analysis window modally.
+    ui::TOrvexForm orvexForm(mainForm, &mainForm);
     ui::TChartViewForm chartView;
     chartView.ReleaseOnClose = false;
+    mainForm.SetAnalysisWindow(&orvexForm);
     mainForm.SetChartWindow(&chartView);
+    ui::AttachAnalysisGrids(orvexForm, &chartView);
     mainForm.show();
     code = QApplication::exec();
   } catch (const std::exception& e) {

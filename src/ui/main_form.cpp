@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +44,7 @@
 #include "platform/qt/sound_player.h"
 #include "platform/qt/string_grid.h"
 #include "ui/about_box.h"
+#include "ui/chart_view_form.h"
 #include "ui/opening_form.h"
 #include "ui/pictures.h"
 
@@ -428,10 +430,7 @@ void TMainForm::BuildComponents() {
   SetHint(miAdd, CP932("指定行と次の行の間に行を追加します"));
   sbSaveMouseMove();
 
-  // The road and table editing are not open yet: the road's button and item
-  // stay disabled, the save button too.
-  sbExec->setEnabled(false);
-  ExecItem->setEnabled(false);
+  // Table editing is not open yet: the save button stays disabled.
   sbSave->setEnabled(false);
 
   connect(ExitItem, &QAction::triggered, this, &TMainForm::ExitItemClick);
@@ -439,6 +438,8 @@ void TMainForm::BuildComponents() {
   connect(AboutItem, &QAction::triggered, this, &TMainForm::AboutItemClick);
   connect(ContentItem, &QAction::triggered, this, &TMainForm::ContentItemClick);
   connect(sbContent, &QToolButton::clicked, this, &TMainForm::ContentItemClick);
+  connect(sbExec, &QToolButton::clicked, this, &TMainForm::sbExecClick);
+  connect(ExecItem, &QAction::triggered, this, &TMainForm::sbExecClick);
   connect(sbOpn5, &QToolButton::clicked, this, &TMainForm::sbOpn5Click);
   connect(Loto5OpenItem, &QAction::triggered, this, &TMainForm::sbOpn5Click);
   connect(sbOpn6, &QToolButton::clicked, this, &TMainForm::sbOpn6Click);
@@ -663,6 +664,15 @@ void TMainForm::FillGridFromTable(const DrawTable& table, StringGrid& grid,
 void TMainForm::ScrollGridToEnd() {
   StringGrid1->SetTopRow(StringGrid1->RowCount() - 1);
   StringGrid1->scrollToBottom();
+}
+
+void TMainForm::sbExecClick() {
+  // The collection and its outcome (the steps before) come with the
+  // collection's wiring; from here on the road is the analysis window.
+  if (ChartViewForm != nullptr && ChartViewForm->isVisible()) ChartViewForm->close();
+  if (OrvexForm != nullptr) OrvexForm->exec();
+  // The main window's hints are its widgets' status tips: nothing to install
+  // again after the modal window.
 }
 
 void TMainForm::sbOpn5Click() {

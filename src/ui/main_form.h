@@ -23,6 +23,7 @@ class QAction;
 class QFrame;
 class QLineEdit;
 class QMenu;
+class QDialog;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
@@ -137,6 +138,9 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   CollectWindow* HpMainForm = nullptr;
   TChartViewForm* ChartViewForm = nullptr;
   void SetChartWindow(TChartViewForm* chart) { ChartViewForm = chart; }
+  // The analysis window, shown modally at the end of the road.
+  QDialog* OrvexForm = nullptr;
+  void SetAnalysisWindow(QDialog* analysis) { OrvexForm = analysis; }
 
   // ---- Components ----------------------------------------------------------
   QMenuBar* AppMenu;
@@ -202,6 +206,8 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   void WaveSetClick();
   void rgSepClick();
   void sbSaveMouseMove();
+  // The road "データ収集→分析予想" (also ExecItem).
+  void sbExecClick();
   void sbOpn5Click();
   void sbOpn6Click();
   void pnlTopClick();

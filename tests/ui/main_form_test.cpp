@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "platform/qt/sound_player.h"
 #include "platform/qt/string_grid.h"
 #include "test_support.h"
+#include "ui/chart_view_form.h"
 #include "ui/about_box.h"
 
 namespace orvex::ui {
@@ -163,11 +165,11 @@ TEST_F(MainFormTest, StartsWithSplashSoundCaptionAndTheLastPageOfTheLastGame) {
   EXPECT_EQ(form.ChartTable.size(), n);
   EXPECT_EQ(form.ChartTable.back().size(), 24u);
   EXPECT_EQ(form.ChartTable.back()[1], form.Tables(1).back().drawNo);
-  // The tool bar offers the other game; the road stays closed.
+  // The tool bar offers the other game; the road is open.
   EXPECT_TRUE(form.sbOpn5->isVisibleTo(&form));
   EXPECT_FALSE(form.sbOpn6->isVisibleTo(&form));
-  EXPECT_FALSE(form.sbExec->isEnabled());
-  EXPECT_FALSE(form.ExecItem->isEnabled());
+  EXPECT_TRUE(form.sbExec->isEnabled());
+  EXPECT_TRUE(form.ExecItem->isEnabled());
   for (QWidget* hidden : std::vector<QWidget*>{form.sbGet, static_cast<QWidget*>(form.Auto), form.WaveSet, form.rgSep,
                                                form.rgPosbit, form.edDataLimit, form.Label1})
     EXPECT_FALSE(hidden->isVisibleTo(&form)) << hidden->metaObject()->className();
@@ -378,6 +380,29 @@ TEST_F(MainFormTest, GameButtonsShowEitherTableAndAnEmptyOneShowsOnlyItsHeadings
   form.Loto6OpenItem->trigger();
   EXPECT_EQ(form.Game(), 1);
   EXPECT_EQ(form.StringGrid1->RowCount(), static_cast<int>(form.Tables(1).size()) + 1);
+}
+
+TEST_F(MainFormTest, TheRoadClosesTheChartWindowAndShowsTheAnalysisWindowModally) {
+  TMainForm& form = Start();
+  TChartViewForm chart;
+  chart.ReleaseOnClose = false;  // a window of the test's own scope
+  chart.show();
+  QDialog analysis(&form);
+  form.SetChartWindow(&chart);
+  form.SetAnalysisWindow(&analysis);
+  std::vector<bool> seen;  // chart visible, analysis modal, for each showing
+  auto answer = [&] {
+    QTimer::singleShot(20, &analysis, [&] {
+      seen.push_back(chart.isVisible());
+      seen.push_back(analysis.isVisible() && analysis.isModal());
+      analysis.reject();
+    });
+  };
+  answer();
+  QTest::mouseClick(form.sbExec, Qt::LeftButton);
+  answer();
+  form.ExecItem->trigger();
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(MainFormTest, ScrollPanelsSplitTheStripAndScrollTheGrid) {

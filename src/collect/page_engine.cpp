@@ -13,6 +13,7 @@
 #include "core/kv_file.h"
 #include "core/kv_string.h"
 #include "core/atomic_file.h"
+#include "core/file_lock.h"
 #include "core/held_files.h"
 #include "core/messages.h"
 #include "platform/html_element_stream.h"
@@ -225,7 +226,24 @@ bool HpMainBase::DownloadFile(const std::string& address, const std::string& fol
     return false;
   }
   outSize = FileSizeOf(temp);
-  bool keep = expectedSize > 0 && outSize == expectedSize && (!check || check(temp));
+  bool keep = expectedSize > 0 && outSize == expectedSize;
+  // The check and the replacement hold the target's lock (core/file_lock.h),
+  // as every writer of a draw file or store does: the check then sees the
+  // local files as they are when the download takes their place. The wait
+  // serves the window and ends with a stop request.
+  FileLock lock;
+  if (keep) {
+    LockWait wait;
+    wait.onWaiting = [this, &target] {
+      view_.StatusBar(target + CP932("を他のプログラムが更新中です。終わるのを待っています．．．"));
+    };
+    wait.keepWaiting = [this] {
+      view_.Pump();
+      return !stopRequested_;
+    };
+    if (lock.Acquire(folder + target, wait) == FileLock::GaveUp) keep = false;
+  }
+  keep = keep && (!check || check(temp));
   if (keep && std::rename(temp.c_str(), (folder + target).c_str()) != 0) keep = false;
   if (keep) SyncFolderOf(folder + target);
   if (!keep) ::unlink(temp.c_str());

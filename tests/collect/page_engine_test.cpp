@@ -1,4 +1,5 @@
 #include "collect/page_engine.h"
+#include "core/file_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,44 @@ TEST_F(PageEngineTest, DownloadsReplaceTheTargetOnlyWhenWholeAndChecked) {
   EXPECT_EQ(testing::ReadFileBytes("whole.dat"), std::string(1000, 'd'));
   EXPECT_EQ(testing::ReadFileBytes("~1"), "someone else's");
   EXPECT_FALSE(std::filesystem::exists("~2"));
+}
+
+// A download replaces its target under the target's lock: while another
+// program holds it the engine waits, serving the window, and gives up on a
+// stop, leaving the target and no temporary.
+TEST_F(PageEngineTest, DownloadWaitsForTheTargetsLockAndGivesUpOnAStop) {
+  LoopbackHttpServer files([](const ServedRequest&) {
+    ServedReply r;
+    r.body = std::string(1000, 'd');
+    return r;
+  });
+  class StoppingView : public CollectView {
+   public:
+    HpMainBase* engine = nullptr;
+    int pumps = 0;
+    std::vector<std::string> status;
+    void StatusBar(const std::string& t) override { status.push_back(U(t)); }
+    void Pump() override {
+      if (++pumps == 3) engine->RequestStop();
+    }
+  } view;
+  HpMainBase engine(http_, view, dialup_, waiter_);
+  engine.Timeouts.initialMs = 3000;
+  view.engine = &engine;
+  testing::WriteFileBytes("bf5n.dat", "old");
+  FileLock other;
+  ASSERT_EQ(other.Acquire("bf5n.dat"), FileLock::Held);
+  int size = -1;
+  EXPECT_FALSE(engine.DownloadFile(files.base() + "/bf5n.dat", "", true, size, 1000));
+  EXPECT_EQ(view.pumps, 3);
+  ASSERT_FALSE(view.status.empty());
+  EXPECT_EQ(view.status.back(), "bf5n.datを他のプログラムが更新中です。終わるのを待っています．．．");
+  EXPECT_EQ(testing::ReadFileBytes("bf5n.dat"), "old");
+  EXPECT_FALSE(std::filesystem::exists("~1"));
+  other.Release();
+  auto e = Engine();
+  EXPECT_TRUE(e->DownloadFile(files.base() + "/bf5n.dat", "", true, size, 1000));
+  EXPECT_EQ(testing::ReadFileBytes("bf5n.dat"), std::string(1000, 'd'));
 }
 
 TEST_F(PageEngineTest, StartupDialFollowsTheSettingTheShiftKeyAndAnActiveConnection) {

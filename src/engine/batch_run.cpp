@@ -3,6 +3,7 @@
 #include "core/cp932.h"
 #include "core/kv_file.h"
 #include "core/messages.h"
+#include "engine/analysis_host.h"
 #include "engine/factor_catalogue.h"
 #include "engine/factor_screen.h"
 
@@ -27,7 +28,7 @@ void EngineBatchControls::ResetOnFactorChange() {
   ClearGameResults(ctx_.state, 1);
 }
 
-AnalysisRunResult EngineBatchControls::ClickRun() { return RunAnalysis(ctx_, ffmStep_); }
+void EngineBatchControls::ClickRun() { RunAnalysis(ctx_, ffmStep_); }
 
 std::vector<int> BatchGames(int batchGame) {
   const int first = batchGame == 6 ? 1 : 0;
@@ -65,7 +66,9 @@ BatchRunOutcome RunBatchGames(AnalysisContext& ctx, int batchGame, BatchControls
     explicit BatchFlag(bool& f) : flag(f) { flag = true; }
     ~BatchFlag() { flag = false; }
   } batchFlag(ctx.inputs.batchMode);
+  AnalysisHost& host = ctx.Host();
   for (const int g : BatchGames(batchGame)) {
+    if (host.CancelRequested()) break;
     outcome.games.push_back(g);
     ctx.window.BatchLines.clear();
     ctx.inputs.game = g;
@@ -81,6 +84,10 @@ BatchRunOutcome RunBatchGames(AnalysisContext& ctx, int batchGame, BatchControls
       }
       controls.CheckFfm(false);
       controls.ClickRun();
+    }
+    if (host.CancelRequested()) {
+      outcome.cancelled = true;
+      break;
     }
     if (!WriteBatchResultFile(g, ctx.window.BatchLines)) outcome.filesNotWritten.push_back(g);
   }

@@ -29,7 +29,7 @@ class BatchControls {
   // of the shown game rebuilt, the results cleared).
   virtual void CheckDivine(bool on) = 0;
   // Clicks the run button sbOrvex3: the analysis run.
-  virtual AnalysisRunResult ClickRun() = 0;
+  virtual void ClickRun() = 0;
   // The rebuild after a change of the factor set (ResetOnFactorChange): the
   // factor screen of the shown game, the results of both games cleared.
   virtual void ResetOnFactorChange() = 0;
@@ -44,7 +44,7 @@ class EngineBatchControls : public BatchControls {
       : ctx_(ctx), ffmStep_(std::move(ffmStep)) {}
   void CheckFfm(bool on) override;
   void CheckDivine(bool on) override;
-  AnalysisRunResult ClickRun() override;
+  void ClickRun() override;
   void ResetOnFactorChange() override;
 
  private:
@@ -71,6 +71,7 @@ bool WriteBatchResultFile(int game, const std::set<std::string>& lines);
 struct BatchRunOutcome {
   std::vector<int> games;            // the games run, in order
   std::vector<int> filesNotWritten;  // games whose result file could not be written
+  bool cancelled = false;            // stopped because the window was closed
 };
 
 // RunBatch without its close request: sets the batch flag (inputs.batchMode),
@@ -80,7 +81,9 @@ struct BatchRunOutcome {
 // No.1 to No.3 run, then [B] checked and run. Every run that shows its results
 // adds its forecast line to window.BatchLines (cleared per game), and the
 // lines go to the game's result file. Clears the batch flag at the end; the
-// window then posts its close request.
+// window then posts its close request. Once the host asks for cancellation
+// (the window closed during a run) the batch stops: the game in progress and
+// the games after it get no file.
 BatchRunOutcome RunBatchGames(AnalysisContext& ctx, int batchGame, BatchControls& controls);
 
 }  // namespace orvex

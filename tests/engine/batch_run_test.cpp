@@ -88,9 +88,9 @@ class CountingControls : public EngineBatchControls {
     EngineBatchControls::CheckDivine(on);
     steps.push_back(on ? "divine" : "plain");
   }
-  AnalysisRunResult ClickRun() override {
+  void ClickRun() override {
     steps.push_back("run" + std::to_string(ctx->state.FormulaNo) + (ctx->inputs.batchMode ? "" : "!"));
-    return EngineBatchControls::ClickRun();
+    EngineBatchControls::ClickRun();
   }
 };
 
@@ -197,6 +197,39 @@ TEST(BatchRun, OneGameTooFewDrawsAndAFileThatCannotBeWritten) {
     EXPECT_GT(fs::file_size("loto6.csv"), 0u);
     EXPECT_FALSE(f.ctx.inputs.batchMode);
   }
+}
+
+// The window closed during the first game's runs: no file for it or after it.
+TEST(BatchRun, AClosedWindowStopsTheBatch) {
+  testing::TempDir dir(true);
+  struct ClosingHost : testing::RecordingHost {
+    bool closed = false;
+    bool CancelRequested() const override { return closed; }
+  };
+  struct ClosingControls : EngineBatchControls {
+    using EngineBatchControls::EngineBatchControls;
+    ClosingHost* host = nullptr;
+    int runs = 0;
+    void ClickRun() override {
+      EngineBatchControls::ClickRun();
+      if (++runs == 3) host->closed = true;
+    }
+  };
+  ClosingHost host;
+  host.tables = testing::ShippedDrawTables();
+  host.tables[0].resize(60);
+  host.tables[1].resize(60);
+  AnalysisContext ctx;
+  ctx.host = &host;
+  testing::SetDrawHistories(ctx.state, host.tables);
+  ClosingControls controls(ctx, ThreeFormulas);
+  controls.host = &host;
+  const BatchRunOutcome outcome = RunBatchGames(ctx, 0, controls);
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_EQ(outcome.games, (std::vector<int>{0}));
+  EXPECT_FALSE(fs::exists("miniloto.csv"));
+  EXPECT_FALSE(fs::exists("loto6.csv"));
+  EXPECT_FALSE(ctx.inputs.batchMode);
 }
 
 }  // namespace

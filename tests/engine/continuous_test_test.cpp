@@ -34,13 +34,12 @@ class RecordingControls : public EngineBatchControls {
  public:
   RecordingControls(AnalysisContext& ctx, ClosableHost& host) : EngineBatchControls(ctx), ctx_(ctx), host_(host) {}
   std::vector<std::string> runs;
-  AnalysisRunResult ClickRun() override {
+  void ClickRun() override {
     std::string windows;
     for (int n : ctx_.state.FactorWindows) windows += std::to_string(n) + " ";
     runs.push_back(ctx_.inputs.testTag + ": " + windows + (ctx_.inputs.busy ? "" : "not busy"));
-    const AnalysisRunResult r = EngineBatchControls::ClickRun();
+    EngineBatchControls::ClickRun();
     ++host_.runs;
-    return r;
   }
 
  private:

@@ -1,0 +1,102 @@
+#include "ui/orvex_batch.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <system_error>
+
+#include "core/batch_session.h"
+#include "core/messages.h"
+#include "core/windows/kv_vcl.h"
+#include "engine/continuous_test.h"
+#include "engine/factor_export.h"
+#include "platform/qt/qt_text.h"
+#include "ui/orvex_form.h"
+
+namespace orvex::ui {
+
+namespace {
+
+void FlashFactorGrid(TOrvexForm& form) {
+  // Normal colour: the button face; flash colour: blue.
+  FlashGridFixedColor(*form.StringGrid1, form.palette().color(QPalette::Button), QColor(Qt::blue));
+}
+
+}  // namespace
+
+void OrvexFormControls::CheckFfm(bool on) {
+  if (form_.cbBF->isChecked() != on) form_.cbBF->setChecked(on);
+}
+
+void OrvexFormControls::CheckDivine(bool on) {
+  if (form_.cbDivine->isChecked() != on) form_.cbDivine->setChecked(on);
+}
+
+void OrvexFormControls::ClickRun() { form_.sbOrvex3Click(); }
+
+void OrvexFormControls::ResetOnFactorChange() { form_.ResetOnFactorChange(); }
+
+void RunOrvexBatch(TOrvexForm& form) {
+  OrvexFormControls controls(form);
+  const BatchRunOutcome outcome = RunBatchGames(form.Context(), form.BatchGame, controls);
+  BatchReport& report = CurrentBatchReport();
+  if (!outcome.cancelled) report.batchRan = true;
+  if (!outcome.filesNotWritten.empty()) report.failed = true;
+  QTimer::singleShot(0, &form, [f = &form] { f->close(); });
+}
+
+void OrvexBatchProbe(TOrvexForm& form, const std::function<void()>& leftToUser) {
+  switch (ProbeBatch(form.BatchMode(), QGuiApplication::platformName().toStdString())) {
+    case BatchProbeAction::None:
+      break;
+    case BatchProbeAction::RunBatch:
+      QTimer::singleShot(0, &form, [f = &form] { RunOrvexBatch(*f); });
+      break;
+    case BatchProbeAction::LeaveToUser:
+      form.SetBatchMode(false);
+      if (leftToUser) leftToUser();
+      break;
+    case BatchProbeAction::Close:
+      form.SetBatchMode(false);
+      QTimer::singleShot(0, &form, [f = &form] { f->close(); });
+      break;
+  }
+}
+
+void ClipCopy(TOrvexForm& form, bool csv) {
+  FlashFactorGrid(form);
+  QGuiApplication::clipboard()->setText(
+      ToQ(FactorTableClipboardText(form.Context().window.GridCopy, csv)));
+  ShowMessage(ClipboardCopiedMessage(csv));
+}
+
+bool SaveFactorCsvFile(TOrvexForm& form) {
+  FlashFactorGrid(form);
+  AnalysisWindowData& window = form.Context().window;
+  if (window.CsvPath.empty()) {
+    std::error_code ec;
+    window.CsvPath = MakeFactorCsvPath(std::filesystem::current_path(ec).string(), form.Game());
+  }
+  return SaveFactorCsv(window.GridCopy, window.CsvPath);
+}
+
+bool RunOrvexContinuousTest(TOrvexForm& form) {
+  OrvexFormControls controls(form);
+  return RunContinuousTest(form.Context(), controls);
+}
+
+void AttachOrvexBatch(TOrvexForm& form) {
+  QObject::connect(form.CSV1, &QAction::triggered, &form, [f = &form] { ClipCopy(*f, true); });
+  QObject::connect(form.TSV1, &QAction::triggered, &form, [f = &form] { ClipCopy(*f, false); });
+  QObject::connect(form.sbSave, &QToolButton::clicked, &form, [f = &form] { SaveFactorCsvFile(*f); });
+  QObject::connect(form.btTest, &QPushButton::clicked, &form, [f = &form] { RunOrvexContinuousTest(*f); });
+}
+
+}  // namespace orvex::ui

@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/windows/qt_test_app.h"
@@ -212,6 +215,32 @@ TEST(AnalysisGrids, RowStatusFollowsTheRowsDrawWhenTheHistoryLostItsFirstRows) {
     EXPECT_EQ(w.Text(WindowText::StatusBar1) + w.Text(WindowText::StatusBar2).substr(1),
               " " + DrawHintText(*draw));
   }
+}
+
+TEST(AnalysisGrids, MouseClicksOnHeadingsAndTheCornerSort) {
+  Plugged f;
+  ui::TOrvexForm& w = f.Open();
+  StringGrid& grid = *w.StringGrid1;
+  const DrawTable& history = f.mainWindow.tables[0];
+  auto firstYear = [&] { return std::stoi(grid.Cell(1, 1)); };
+  ASSERT_EQ(firstYear(), history.back().year);  // newest on top after showing
+  auto* corner = grid.findChild<QAbstractButton*>();
+  ASSERT_NE(corner, nullptr);
+  QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(firstYear(), history.front().year);  // oldest on top
+  EXPECT_TRUE(w.Context().window.SortAscending);
+  QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(firstYear(), history.back().year);
+  // The heading of column 5 (moon distance): ascending, then descending.
+  QHeaderView* head = grid.horizontalHeader();
+  const QPoint at(head->sectionViewportPosition(4) + head->sectionSize(4) / 2, head->height() / 2);
+  QTest::mouseClick(head->viewport(), Qt::LeftButton, {}, at);
+  const double low = std::stod(grid.Cell(5, 1));
+  EXPECT_LE(low, std::stod(grid.Cell(5, 2)));
+  QTest::mouseClick(head->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_GE(std::stod(grid.Cell(5, 1)), std::stod(grid.Cell(5, 2)));
+  EXPECT_GT(std::stod(grid.Cell(5, 1)), low);
+  EXPECT_FALSE(w.Context().window.SortAscending);
 }
 
 TEST(AnalysisGrids, HelpMenuAndFactorCharts) {

@@ -615,6 +615,14 @@ void TMainForm::FormShow() {
 // ---- Table display ------------------------------------------------------------
 
 void TMainForm::ShowDrawTable(int game) {
+  // The fill serves events row by row; a table asked for meanwhile (a click
+  // during the first fill) is not shown inside it.
+  if (filling_) return;
+  struct Filling {
+    bool& flag;
+    explicit Filling(bool& f) : flag(f) { flag = true; }
+    ~Filling() { flag = false; }
+  } filling(filling_);
   game = game == 0 ? 0 : 1;
   ShownGame = game;
   DrawTable& table = DrawTables[static_cast<std::size_t>(game)];
@@ -675,13 +683,17 @@ void TMainForm::sbExecClick() {
   // again after the modal window.
 }
 
+// The fill serves events row by row: a game button clicked meanwhile is
+// ignored, so one fill never runs inside another.
 void TMainForm::sbOpn5Click() {
+  if (GridLoading) return;
   GridLoading = true;
   ShowDrawTable(0);
   GridLoading = false;
 }
 
 void TMainForm::sbOpn6Click() {
+  if (GridLoading) return;
   GridLoading = true;
   ShowDrawTable(1);
   GridLoading = false;

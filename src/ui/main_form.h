@@ -246,6 +246,7 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   bool soundsLoaded_ = false;
   bool firstShowQueued_ = false;
   bool dialing_ = false;
+  bool filling_ = false;
   bool ended_ = false;
 };
 

@@ -377,9 +377,18 @@ TEST_F(MainFormTest, GameButtonsShowEitherTableAndAnEmptyOneShowsOnlyItsHeadings
   EXPECT_TRUE(form.ChartTable.empty());
   EXPECT_TRUE(form.sbOpn6->isVisibleTo(&form));
   EXPECT_FALSE(form.sbOpn5->isVisibleTo(&form));
+  // MiniLoto clicked while the Loto6 rows are being filled: ignored, the fill
+  // ends with the whole Loto6 table.
+  QTimer::singleShot(0, form.sbOpn5, &QToolButton::click);
   form.Loto6OpenItem->trigger();
+  testing::Pump(20);
   EXPECT_EQ(form.Game(), 1);
-  EXPECT_EQ(form.StringGrid1->RowCount(), static_cast<int>(form.Tables(1).size()) + 1);
+  const int n = static_cast<int>(form.Tables(1).size());
+  EXPECT_EQ(form.StringGrid1->RowCount(), n + 1);
+  EXPECT_EQ(form.StringGrid1->ColCount(), 25);
+  std::vector<std::string> last{"R" + std::to_string(n)};
+  for (const std::string& field : DrawToFields(form.Tables(1).back())) last.push_back(field);
+  EXPECT_EQ(form.StringGrid1->RowTexts(n), last);
 }
 
 TEST_F(MainFormTest, TheRoadClosesTheChartWindowAndShowsTheAnalysisWindowModally) {

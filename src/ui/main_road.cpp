@@ -1,0 +1,103 @@
+#include "ui/main_road.h"
+
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+#include <QWidget>
+
+#include "collect/road.h"
+#include "collect/windows/collect_window.h"
+#include "core/batch_start.h"
+#include "core/draw_checks.h"
+#include "core/draw_file.h"
+#include "core/messages.h"
+#include "ui/main_form.h"
+#include "ui/orvex_form.h"
+
+namespace orvex::ui {
+
+namespace {
+
+void Sleep(const RoadSleeper& sleep, int ms) {
+  if (sleep) sleep(ms);
+  else QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+}  // namespace
+
+void RoadCollect(TMainForm& form, const RoadSleeper& sleep) {
+  CollectWindow* collect = form.HpMainForm;
+  if (collect == nullptr) return;
+  // 1. The window is borderless at its button's size (its own making); the
+  // button shows the progress.
+  collect->bbView->show();
+  // 2-3.
+  collect->SetStatusSink([f = &form](const std::string& text) { f->SetStatusText(text); });
+  collect->Collection().ExportAfterCollect = false;
+  collect->Collection().PosBit = form.PositionOffset();
+  // 4.
+  collect->exec();
+  // 5. The hints reach the status bar as status tips: nothing to install.
+  Sleep(sleep, 2000);
+  // 6-9.
+  const int show = GameToShowAfterCollection(form.ShownGame, collect->Collection().AddedCount);
+  if (show < 0) return;
+  form.ReadTables();
+  form.ShowDrawTable(show);
+  form.ScrollGridToEnd();
+}
+
+void ShakeButton(QWidget& button, const RoadSleeper& sleep) {
+  const QPoint home = button.pos();
+  for (int i = 0; i < 10; ++i) {
+    button.move(button.x() + 7 * i + 2, button.y());
+    button.repaint();
+    Sleep(sleep, 20 - 2 * i);
+  }
+  button.move(home);
+  button.repaint();
+}
+
+bool RoadBeforeAnalysis(TMainForm& form, const RoadSleeper& sleep) {
+  // A failing table is never collected onto.
+  for (int game = 0; game < 2; ++game) {
+    DrawTableFault fault;
+    if (!CheckDrawTable(form.DrawTables[static_cast<std::size_t>(game)], game, &fault)) {
+      MessageRequest r;
+      r.text = DrawFileFaultText(DrawFileName(form.PositionOffset(), DrawFileBaseName(game)), fault);
+      r.icon = MsgIcon::Warning;
+      Messages().Show(r);
+      CurrentBatchReport().failed = true;
+      return false;
+    }
+  }
+  // 1.
+  RoadCollect(form, sleep);
+  // 2.
+  ShakeButton(*form.sbExec, sleep);
+  if (form.HpMainForm == nullptr) return true;
+  const HpMain& collection = form.HpMainForm->Collection();
+  CurrentBatchReport().collectionResult = collection.ResultCode;
+  if (collection.Stopped) return false;
+  // 3.
+  if (collection.ResultCode == -3) {
+    MessageRequest question;
+    question.text = NetworkFailureQuestion();
+    question.icon = MsgIcon::Warning;
+    question.buttons = MsgButtons::YesNo;
+    question.nonInteractive = MsgAnswer::No;
+    if (Messages().Show(question) == MsgAnswer::Yes) {
+      form.OptionItemClick();
+      return false;
+    }
+  }
+  return true;
+}
+
+void StartBatchRun(TMainForm& main, TOrvexForm& analysis, int batchGame) {
+  analysis.SetBatchMode(true);
+  if (batchGame == 5 || batchGame == 6) analysis.BatchGame = batchGame;
+  main.sbExecClick();
+}
+
+}  // namespace orvex::ui

@@ -1,0 +1,210 @@
+// The road "データ収集→分析予想" up to the analysis window, on the main window
+// with a scripted collection (a loopback server for the result pages and the
+// maker's server) and sleeps that only record.
+#include "ui/main_road.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "collect/fake_dialup.h"
+#include "collect/result_page_fixture.h"
+#include "collect/road.h"
+#include "collect/windows/collect_window.h"
+#include "collect/windows/net_option_dialog.h"
+#include "core/batch_start.h"
+#include "core/clock.h"
+#include "core/cp932.h"
+#include "core/draw_file.h"
+#include "core/kv_file.h"
+#include "core/messages.h"
+#include "core/windows/qt_test_app.h"
+#include "draw_samples.h"
+#include "loopback_http_server.h"
+#include "platform/http_client.h"
+#include "test_support.h"
+#include "ui/main_form.h"
+
+namespace orvex::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records every message and answers questions as told.
+class AnsweringSink : public MessageSink {
+ public:
+  AnsweringSink() { SetMessageSink(this); }
+  ~AnsweringSink() override { SetMessageSink(nullptr); }
+  MsgAnswer Show(const MessageRequest& r) override {
+    shown.push_back(r);
+    return r.buttons == MsgButtons::YesNo ? answer : r.nonInteractive;
+  }
+  void Log(const std::string&) override {}
+  std::vector<MessageRequest> shown;
+  MsgAnswer answer = MsgAnswer::No;
+};
+
+// A program folder with twelve MiniLoto draws up to 2024-03-19 and 22 Loto6
+// draws, at 21:00 of that Tuesday; the server answers what `serve` gives, 404
+// for anything else.
+class RoadTest : public ::testing::Test {
+ protected:
+  RoadTest() : dir_(true), clock_({2024, 3, 19, 21, 0, 0, 0}), scoped_(clock_) {
+    all5_ = testing::MakeDraws(0, 1, 2024, 1, 2, 12);
+    all6_ = testing::MakeDraws(1, 600, 2024, 1, 4, 22);
+    CurrentBatchReport() = {};
+  }
+  ~RoadTest() override {
+    if (form_) form_->close();
+    form_.reset();
+    CurrentBatchReport() = {};
+  }
+
+  // Writes the draw files (without the newest draw of the games named) and
+  // starts the main window on the shown game.
+  TMainForm& Start(bool cut5, bool cut6, int shownGame = 0) {
+    WriteDrawTable(DrawTable(all5_.begin(), all5_.end() - (cut5 ? 1 : 0)), kDrawFilePositionOffset, "L5");
+    WriteDrawTable(DrawTable(all6_.begin(), all6_.end() - (cut6 ? 1 : 0)), kDrawFilePositionOffset, "L6");
+    WriteSetting("set.ini", "ResultsHost", server_.hostPort());
+    WriteSetting("set.ini", "Info_Chart", "NotForMe");
+    WriteSetting("set.ini", "LstLoto", std::to_string(shownGame));
+    MainFormServices services;
+    services.programFolder = dir_.path().string();
+    services.http = &http_;
+    services.dialup = &dialup_;
+    services.quit = [] {};
+    services.splashWait = [](int) {};
+    form_ = std::make_unique<TMainForm>(services);
+    form_->show();
+    testing::Pump(30);
+    return *form_;
+  }
+  // The index page of a game holding its newest draw.
+  void ServeNewest(int game) {
+    const auto& all = game == 0 ? all5_ : all6_;
+    pages_[game == 0 ? "/takarakuji/loto/miniloto/index.html" : "/takarakuji/loto/loto6/index.html"] =
+        testing::ResultPage(testing::CurrentMonthTables({all[all.size() - 2], all.back()}, game), true);
+  }
+  bool Road() {
+    return RoadBeforeAnalysis(*form_, [this](int ms) { sleeps_.push_back(ms); });
+  }
+
+  testing::TempDir dir_;
+  FixedClock clock_;
+  ScopedClock scoped_;
+  AnsweringSink sink_;
+  std::map<std::string, std::string> pages_;
+  bool stall_ = false;
+  testing::LoopbackHttpServer server_{[this](const testing::ServedRequest& q) {
+    testing::ServedReply r;
+    if (stall_) {
+      r.stall = true;  // the page never comes (until released)
+      return r;
+    }
+    const auto it = pages_.find(q.target);
+    if (it != pages_.end()) r.body = it->second;
+    else r.status = 404;
+    return r;
+  }};
+  CurlHttpClient http_;
+  testing::FakeDialupBackend dialup_;
+  std::vector<lottbl> all5_, all6_;
+  std::unique_ptr<TMainForm> form_;
+  std::vector<int> sleeps_;
+};
+
+TEST_F(RoadTest, OnlyLoto6AddedWhileMiniLotoIsShownShowsLoto6) {
+  TMainForm& form = Start(false, true, 0);
+  ServeNewest(1);
+  EXPECT_TRUE(Road());
+  EXPECT_EQ(form.HpMainForm->Collection().AddedCount, (std::array<int, 2>{0, 1}));
+  EXPECT_EQ(form.ShownGame, 1);
+  EXPECT_EQ(form.DrawTables[1].size(), all6_.size());  // read again
+  // The 2000 ms pause, then the shake's ten steps.
+  EXPECT_EQ(sleeps_, (std::vector<int>{2000, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2}));
+  EXPECT_EQ(CurrentBatchReport().collectionResult, 0);
+}
+
+TEST_F(RoadTest, NothingAddedReadsNothingAgain) {
+  TMainForm& form = Start(false, false, 1);
+  ServeNewest(0);
+  ServeNewest(1);
+  form.DrawTables[1].pop_back();  // an edit in memory only
+  EXPECT_TRUE(Road());
+  EXPECT_EQ(form.HpMainForm->Collection().AddedCount, (std::array<int, 2>{0, 0}));
+  EXPECT_EQ(form.DrawTables[1].size(), all6_.size() - 1);  // kept: no reread
+  EXPECT_EQ(form.ShownGame, 1);
+}
+
+TEST_F(RoadTest, NothingFetchedAsksTheNetworkQuestion) {
+  for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+    SCOPED_TRACE(answer == MsgAnswer::Yes ? "Yes" : "No");
+    TMainForm& form = Start(true, true, 0);
+    // The maker's server fails too: -3.
+    WriteSetting("set.ini", "MakerHost", server_.hostPort());
+    sink_.shown.clear();
+    sink_.answer = answer;
+    bool settingsShown = false;
+    if (answer == MsgAnswer::Yes)
+      testing::WhenShown<NetOptionDialog>([&](NetOptionDialog* d) {
+        settingsShown = true;
+        d->close();
+      });
+    EXPECT_EQ(Road(), answer == MsgAnswer::No);
+    EXPECT_EQ(form.HpMainForm->Collection().ResultCode, -3);
+    ASSERT_FALSE(sink_.shown.empty());
+    const MessageRequest& q = sink_.shown.back();
+    EXPECT_EQ(q.text, NetworkFailureQuestion());
+    EXPECT_EQ(q.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(q.icon, MsgIcon::Warning);
+    EXPECT_EQ(q.nonInteractive, MsgAnswer::No);
+    EXPECT_EQ(settingsShown, answer == MsgAnswer::Yes);
+    EXPECT_EQ(CurrentBatchReport().collectionResult, -3);
+    form_->close();
+    form_.reset();
+    fs::remove("set.ini");
+  }
+}
+
+TEST_F(RoadTest, AStoppedCollectionOrAFailingTableEndsTheRoad) {
+  {
+    TMainForm& form = Start(true, true, 0);
+    stall_ = true;
+    // Closed (as for Alt+F4) once the first request arrives: no answer comes.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!server_.requests().empty() && form.HpMainForm->isVisible()) {
+        poll.stop();
+        form.HpMainForm->close();
+      }
+    });
+    poll.start(10);
+    EXPECT_FALSE(Road());
+    EXPECT_TRUE(form.HpMainForm->Collection().Stopped);
+    stall_ = false;
+    server_.Release();
+  }
+  form_->close();
+  form_.reset();
+  {
+    TMainForm& form = Start(false, false, 0);
+    const std::size_t requests = server_.requests().size();
+    std::swap(form.DrawTables[0][3], form.DrawTables[0][4]);  // draw numbers no longer rise
+    sink_.shown.clear();
+    EXPECT_FALSE(Road());
+    EXPECT_EQ(server_.requests().size(), requests);  // no request
+    ASSERT_EQ(sink_.shown.size(), 1u);
+    EXPECT_EQ(cp932::ToUtf8(sink_.shown[0].text).rfind("過去データファイル(OL5.dat)が正しくありません。", 0), 0u)
+        << cp932::ToUtf8(sink_.shown[0].text);
+    EXPECT_TRUE(CurrentBatchReport().failed);
+  }
+}
+
+}  // namespace
+}  // namespace orvex::ui

@@ -206,5 +206,29 @@ TEST_F(RoadTest, AStoppedCollectionOrAFailingTableEndsTheRoad) {
   }
 }
 
+// Writes docs/collection_box.png: the collection box as the road shows it
+// (borderless, only its progress button) while a page is on its way. Not part
+// of the normal run; from the source folder, with QT_QPA_PLATFORM=offscreen:
+//   build/tests/ui_tests --gtest_also_run_disabled_tests --gtest_filter='RoadTest.DISABLED_*'
+TEST_F(RoadTest, DISABLED_WriteCollectionBoxScreenshot) {
+  TMainForm& form = Start(true, true, 0);
+  stall_ = true;
+  bool saved = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!server_.requests().empty() && form.HpMainForm->isVisible()) {
+      poll.stop();
+      testing::Pump(300);
+      saved = form.HpMainForm->grab().save(QStringLiteral(ORVEX_SOURCE_DIR "/docs/collection_box.png"));
+      form.HpMainForm->close();
+    }
+  });
+  poll.start(10);
+  Road();
+  EXPECT_TRUE(saved);
+  stall_ = false;
+  server_.Release();
+}
+
 }  // namespace
 }  // namespace orvex::ui

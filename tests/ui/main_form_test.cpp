@@ -414,6 +414,22 @@ TEST_F(MainFormTest, TheRoadClosesTheChartWindowAndShowsTheAnalysisWindowModally
   EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true}));
 }
 
+TEST_F(MainFormTest, DataLimitKeepsTheOldestDraws) {
+  TMainForm& form = Start();
+  const int n = static_cast<int>(form.Tables(0).size());
+  struct Case {
+    std::string limit;
+    int kept;
+  };
+  for (const Case& c : {Case{"x", n}, Case{std::to_string(n), n}, Case{"-1", n}, Case{"10", 10}}) {
+    form.edDataLimit->setText(QString::fromStdString(c.limit));
+    form.ShowDrawTable(0);
+    EXPECT_EQ(static_cast<int>(form.Tables(0).size()), c.kept) << c.limit;
+    EXPECT_EQ(form.StringGrid1->RowCount(), c.kept + 1) << c.limit;
+  }
+  EXPECT_EQ(form.Tables(0).back().drawNo, 10);
+}
+
 TEST_F(MainFormTest, ScrollPanelsSplitTheStripAndScrollTheGrid) {
   TMainForm& form = Start();
   form.resize(540, 480);

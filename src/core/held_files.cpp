@@ -110,7 +110,9 @@ bool SyncFolderOf(const std::string& path) {
   const std::string folder =
       slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // A folder we may write but not read cannot be flushed from here; that is
+  // no failure of the write.
+  if (fd < 0) return errno == EACCES;
   const bool ok = ::fsync(fd) == 0;
   ::close(fd);
   return ok;

@@ -39,7 +39,8 @@ int RemoveLeftoverFiles(const std::string& folder);
 int RemoveLeftoverPageFolders(const std::string& root = "");
 
 // Flushes the folder holding `path` (after a rename into it), so the new name
-// survives a crash. False when the folder cannot be opened or flushed.
+// survives a crash. False when the flush fails or the folder cannot be opened
+// (a folder that may not be read counts as flushed: nothing more can be done).
 bool SyncFolderOf(const std::string& path);
 
 }  // namespace orvex

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/file_lock.h"
 #include "core/messages.h"
 
 namespace orvex {
@@ -14,6 +15,7 @@ BatchSession::BatchSession(int argc, const char* const* argv) : start_(ParseBatc
 
 BatchSession::~BatchSession() {
   if (sinkInstalled_ && &Messages() == &sink_) SetMessageSink(nullptr);
+  if (sinkInstalled_) SetLockWaitNotice({});
 }
 
 std::string ExecutableFolder() {
@@ -32,6 +34,11 @@ bool BatchSession::Begin(const std::string& programFolder) {
   }
   sink_.SetErrorLog(folder_ + "/ErrLog.txt");
   ReinstallSink();
+  // A stored file held by another process (a window's long store build): the
+  // batch waits without limit, saying so.
+  SetLockWaitNotice([](const std::string& path) {
+    std::fprintf(stderr, "orvex-loto: %s is in use: waiting for the lock\n", path.c_str());
+  });
   return true;
 }
 

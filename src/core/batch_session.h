@@ -34,7 +34,8 @@ class BatchSession {
   // For a batch start, before any window: takes kBatchRunLockName of the
   // program folder (held to the end of the session) and installs the
   // unattended message sink writing to the folder's "ErrLog.txt". The folder
-  // is the executable's ("/proc/self/exe") unless one is given. False
+  // is the executable's ("/proc/self/exe") unless one is given; a wait for
+  // a stored file's lock is said on standard error. False
   // when another run holds the lock: the notice is on standard error and the
   // report says so (exit code 3). A lock file that cannot be opened at all is
   // said on standard error and the run goes on without it.

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The unattended batch run as cron starts it: the real program, copied into a
+# program folder staged from data/, the result pages served on a loopback
+# port by page_server, the clock at 2025-04-23 21:00 (faketime), no display.
+#
+#   batch_run_test.sh <orvex-loto> <source folder> <draw_csv> <orvex_analyze>
+#                     <page_server> <store cache> <case>
+#
+# The histories are cut: OL5.dat after draw 1329, OL6.dat after 1990, so the
+# collection adds MiniLoto 1330-1331 and Loto6 1991-1992 from the index pages.
+# The four back/forward-test stores of the cut histories are built once into
+# the store cache (orvex_analyze --build) and copied into each folder.
+#
+# Cases:
+#   full       flock kv_auto.lock ./orvex-loto Nerk: exit 0, the draw files
+#              extended, both CSV files, only the two index pages asked for,
+#              no ErrLog.txt
+#   failed-3   Nerk 5, ResultsHost and MakerHost at a closed port: only
+#              miniloto.csv, the -3 answer on standard error, exit 4
+#   not-held   kv_auto.lock not held: no CSV, the notice, exit 2
+#   unwritable a non-empty folder "miniloto.csv": loto6.csv still written, an
+#              ErrLog.txt entry, exit 1
+#   missing    no OL6.dat: no request, no CSV, exit 1
+#   future     the shipped OL6.dat (draws after that day) shown (LstLoto=1):
+#              exit 1, no CSV
+#   other-run  orvex-batch.lock held by the test: exit 3, no CSV
+set -euo pipefail
+exe=$1 src=$2 draw_csv=$3 analyze=$4 page_server=$5 cache=$6 case=$7
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL ($case): $*"; echo "--- stderr:"; cat "$work/stderr" 2>/dev/null || true; exit 1; }
+
+# The cut histories, as CSV and as draw files.
+cut_histories() {  # <folder>
+  "$draw_csv" to-csv 5 "$src/data" | awk -F, 'NR == 1 || $1 <= 1329' > "$work/h5.csv"
+  "$draw_csv" to-csv 6 "$src/data" | awk -F, 'NR == 1 || $1 <= 1990' > "$work/h6.csv"
+  "$draw_csv" to-dat --force 5 "$work/h5.csv" "$1" > /dev/null
+  "$draw_csv" to-dat --force 6 "$work/h6.csv" "$1" > /dev/null
+}
+
+# The stores of the cut histories, built once.
+if [ ! -f "$cache/bf6y.dat" ]; then
+  mkdir -p "$cache"
+  cut_histories "$cache"
+  for game in 5 6; do
+    for divine in "" --divine; do
+      "$analyze" --folder "$cache" --game $game --build $divine > /dev/null
+    done
+  done
+fi
+
+folder=$work/program
+mkdir "$folder"
+cp "$exe" "$folder/orvex-loto"
+for f in "$src"/data/*; do cp "$f" "$folder/"; done
+cut_histories "$folder"
+cp "$cache"/bf*.dat "$folder/"
+declare -A store_size
+for s in "$folder"/bf*.dat; do store_size[$(basename "$s")]=$(stat -c %s "$s"); done
+
+# The result pages of 2025-04-23.
+"$page_server" "$src/data" 2025-04-23 "$work/port" "$work/requests.log" &
+server_pid=$!
+for _ in $(seq 200); do [ -f "$work/port" ] && break; sleep 0.05; done
+[ -f "$work/port" ] || fail "page_server did not start"
+host=$(cat "$work/port")
+printf 'ResultsHost=%s\r\n' "$host" > "$folder/set.ini"
+
+# A port nobody listens on.
+closed_port() {
+  local p
+  for p in $(seq 47000 47100); do
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then echo "127.0.0.1:$p"; return; fi
+  done
+}
+
+run() {  # [--no-lock] args...
+  local lock=1
+  if [ "$1" = --no-lock ]; then lock=0; shift; fi
+  local cmd=(./orvex-loto "$@")
+  if [ $lock = 1 ]; then cmd=(flock kv_auto.lock "${cmd[@]}"); fi
+  set +e
+  (cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+     FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 \
+     timeout 600 faketime -f '@2025-04-23 21:00:00' "${cmd[@]}" > "$work/stdout" 2> "$work/stderr")
+  code=$?
+  set -e
+}
+
+check_csv() {  # <file> <draw> <date> <numbers>
+  local f=$folder/$1
+  [ -f "$f" ] || fail "$1 missing"
+  local lines
+  lines=$(wc -l < "$f")
+  [ "$lines" -ge 1 ] && [ "$lines" -le 8 ] || fail "$1 has $lines lines"
+  LC_ALL=C sort -c -u "$f" || fail "$1 not in byte order or not distinct"
+  local more=$(( $4 - 1 ))
+  if grep -Evq "^$2,$3,( [0-9]|[0-9][0-9])(,( [0-9]|[0-9][0-9])){$more}"$'\r'"$" "$f"; then
+    fail "$1 has a line of another shape: $(cat -A "$f")"
+  fi
+}
+
+no_csv() { [ ! -e "$folder/miniloto.csv" ] && [ ! -e "$folder/loto6.csv" ] || fail "a result file was written"; }
+
+case $case in
+  full)
+    run Nerk
+    [ $code = 0 ] || fail "exit $code"
+    cmp -s "$folder/OL5.dat" "$src/data/OL5.dat" || fail "OL5.dat is not the shipped one"
+    "$draw_csv" to-csv 6 "$src/data" | awk -F, 'NR == 1 || $1 <= 1992' > "$work/h6-1992.csv"
+    "$draw_csv" to-csv 6 "$folder" > "$work/h6-now.csv"
+    cmp -s "$work/h6-1992.csv" "$work/h6-now.csv" || fail "OL6.dat does not hold the draws up to 1992"
+    for s in "${!store_size[@]}"; do
+      [ "$(stat -c %s "$folder/$s")" -gt "${store_size[$s]}" ] || fail "$s did not grow"
+    done
+    check_csv miniloto.csv 1332 2025/4/29 5
+    check_csv loto6.csv 1993 2025/4/24 6
+    [ "$(cat "$work/requests.log")" = "GET /takarakuji/loto/miniloto/index.html
+GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/requests.log")"
+    [ ! -e "$folder/ErrLog.txt" ] || fail "ErrLog.txt: $(cat "$folder/ErrLog.txt")"
+    ;;
+  failed-3)
+    closed=$(closed_port)
+    printf 'ResultsHost=%s\r\nMakerHost=%s\r\n' "$closed" "$closed" > "$folder/set.ini"
+    run Nerk 5
+    [ $code = 4 ] || fail "exit $code"
+    check_csv miniloto.csv 1330 2025/4/15 5
+    [ ! -e "$folder/loto6.csv" ] || fail "loto6.csv written"
+    grep -q -- "-> No" "$work/stderr" || fail "no answer of the -3 question on standard error"
+    ;;
+  not-held)
+    run --no-lock Nerk
+    [ $code = 2 ] || fail "exit $code"
+    no_csv
+    grep -q "kv_auto.lock is not held" "$work/stderr" || fail "no notice"
+    ;;
+  unwritable)
+    mkdir -p "$folder/miniloto.csv/inside"
+    run Nerk
+    [ $code = 1 ] || fail "exit $code"
+    check_csv loto6.csv 1993 2025/4/24 6
+    grep -q "miniloto.csv" "$folder/ErrLog.txt" || fail "no ErrLog.txt entry"
+    ;;
+  missing)
+    rm "$folder/OL6.dat"
+    run Nerk
+    [ $code = 1 ] || fail "exit $code"
+    no_csv
+    [ ! -s "$work/requests.log" ] || fail "requests: $(cat "$work/requests.log")"
+    ;;
+  future)
+    cp "$src/data/OL6.dat" "$folder/OL6.dat"
+    printf 'ResultsHost=%s\r\nLstLoto=1\r\n' "$host" > "$folder/set.ini"
+    run Nerk
+    [ $code = 1 ] || fail "exit $code"
+    no_csv
+    ;;
+  other-run)
+    exec 9> "$folder/orvex-batch.lock"
+    flock -n 9 || fail "cannot take orvex-batch.lock"
+    run Nerk
+    exec 9>&-
+    [ $code = 3 ] || fail "exit $code"
+    no_csv
+    ;;
+  *) echo "unknown case $case"; exit 2 ;;
+esac
+echo "ok ($case)"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -252,14 +254,17 @@ TEST_F(PageEngineTest, DownloadWaitsForTheTargetsLockAndGivesUpOnAStop) {
     r.body = std::string(1000, 'd');
     return r;
   });
+  // Stops the run at the third pump of the wait (the transfer pumps too).
   class StoppingView : public CollectView {
    public:
     HpMainBase* engine = nullptr;
+    bool waiting = false;
     int pumps = 0;
-    std::vector<std::string> status;
-    void StatusBar(const std::string& t) override { status.push_back(U(t)); }
+    void StatusBar(const std::string& t) override {
+      waiting = waiting || U(t) == "bf5n.datを他のプログラムが更新中です。終わるのを待っています．．．";
+    }
     void Pump() override {
-      if (++pumps == 3) engine->RequestStop();
+      if (waiting && ++pumps == 3) engine->RequestStop();
     }
   } view;
   HpMainBase engine(http_, view, dialup_, waiter_);
@@ -270,9 +275,8 @@ TEST_F(PageEngineTest, DownloadWaitsForTheTargetsLockAndGivesUpOnAStop) {
   ASSERT_EQ(other.Acquire("bf5n.dat"), FileLock::Held);
   int size = -1;
   EXPECT_FALSE(engine.DownloadFile(files.base() + "/bf5n.dat", "", true, size, 1000));
+  EXPECT_TRUE(view.waiting);
   EXPECT_EQ(view.pumps, 3);
-  ASSERT_FALSE(view.status.empty());
-  EXPECT_EQ(view.status.back(), "bf5n.datを他のプログラムが更新中です。終わるのを待っています．．．");
   EXPECT_EQ(testing::ReadFileBytes("bf5n.dat"), "old");
   EXPECT_FALSE(std::filesystem::exists("~1"));
   other.Release();

@@ -430,9 +430,6 @@ void TMainForm::BuildComponents() {
   SetHint(miAdd, CP932("指定行と次の行の間に行を追加します"));
   sbSaveMouseMove();
 
-  // Table editing is not open yet: the save button stays disabled.
-  sbSave->setEnabled(false);
-
   connect(ExitItem, &QAction::triggered, this, &TMainForm::ExitItemClick);
   connect(OptionItem, &QAction::triggered, this, &TMainForm::OptionItemClick);
   connect(AboutItem, &QAction::triggered, this, &TMainForm::AboutItemClick);
@@ -449,6 +446,7 @@ void TMainForm::BuildComponents() {
   connect(rgSep, &RadioGroup::itemChosen, this, [this](int) { rgSepClick(); });
   connect(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
   connect(StringGrid1, &StringGrid::cellSelected, this, &TMainForm::StringGrid1SelectCell);
+  ConnectEditing();
   pnlTop->onClick = [this] { pnlTopClick(); };
   pnlPageup->onClick = [this] { pnlPageupClick(); };
   pnlPagedown->onClick = [this] { pnlPagedownClick(); };
@@ -542,8 +540,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::ReadTables() {
   for (int game = 0; game < 2; ++game) {
     DrawTables[static_cast<std::size_t>(game)].clear();
-    ReadDrawTable(DrawTables[static_cast<std::size_t>(game)], game, PositionOffset(),
-                  DrawFileBaseName(game));
+    // Through the keeper, which remembers what was read for the checked save.
+    keeper_.Read(game, DrawTables[static_cast<std::size_t>(game)]);
+    UnsavedEdits[static_cast<std::size_t>(game)] = false;
   }
 }
 
@@ -722,9 +721,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainForm::StringGrid1SelectCell(int col, int row) {}
-
-void TMainForm::sbSaveClick() {}
 
 // ---- Chart hint, menus -----------------------------------------------------------
 

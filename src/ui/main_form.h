@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/draw_table_keeper.h"
 #include "core/lottery.h"
 #include "ui/main_window_link.h"
 
@@ -132,6 +133,14 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   std::vector<int> SelectedColumns;
   bool GridLoading = false;
   bool CloseOnActivate = false;
+  // Per game: the table holds edits (an accepted cell, an added or deleted
+  // row) that no save has written; cleared by a save and by ReadTables.
+  std::array<bool, 2> UnsavedEdits{};
+  // The popup menu's automatic popup (on while the selected row is editable)
+  // and the grid's popup (assigned by a mouse press on a cell right of the
+  // row labels): a right click opens PopupMenu1 only with both.
+  bool PopupAuto = false;
+  bool PopupAssigned = false;
 
   // The collection window (made at the first showing) and the chart window
   // (made at start after the main window, SetChartWindow).
@@ -214,9 +223,34 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   void pnlPageupClick();
   void pnlPagedownClick();
   void pnlBottomClick();
-  // Table editing, the save button and the road hang on these.
+  // Table editing (main_form_editing.cpp). From FirstEditableRow(game) on
+  // (core/draw_table_keeper.h) a row can be edited and rows added after it;
+  // below it rows can be deleted.
   void StringGrid1SelectCell(int col, int row);
+  // Each change of the in-place editor: a text of half-width digits (after
+  // trimming; the empty text too) copies the grid into the table, any other
+  // pops up a hint and leaves the table as it was (the cell keeps its text).
+  void StringGrid1SetEditText(int col, int row, const std::string& value);
+  void miDelClick();
+  void miAddClick();
   void sbSaveClick();
+  // Column charts: a press of any mouse button on a cell (the heading row
+  // too, not the row labels) or an arrow key chooses the column (with Alt or
+  // Ctrl: adds it) and charts the chosen columns in the chart window.
+  void StringGrid1MouseDown(int col, int row, Qt::MouseButton button,
+                            Qt::KeyboardModifiers modifiers);
+  void StringGrid1KeyUp(int key, Qt::KeyboardModifiers modifiers);
+  void ShowColumnChart(std::vector<int> columns);
+  // The shown table := the grid's rows (not sorted, not checked).
+  void GridToTable();
+  // The grid's data cells, row by row (row i = grid row i + 1).
+  std::vector<DrawFields> GridRows() const;
+  // The checked save of a game's table (the grid's cells too for the shown
+  // game): the success pop-up and status text, or a message of ours that
+  // names the refusal; nothing is written then. When the file changed since
+  // it was read, Yes to the question reads it again (the edits dropped) and
+  // shows it when it is the shown game. True when the file was written.
+  bool SaveDrawTableChecked(int game);
 
   // The end of the run: hang-up, settings, end sound. Runs once, from the
   // close of the window or the application's end, whichever comes first.
@@ -234,6 +268,7 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   bool FutureDrawShown(const DrawTable& table);
   void QueueQuit();
   void CheckTablesRead();
+  void ConnectEditing();
 
   MainFormServices services_;
   std::unique_ptr<HttpClient> ownHttp_;
@@ -248,6 +283,9 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   bool dialing_ = false;
   bool filling_ = false;
   bool ended_ = false;
+  // What the window last read from or wrote to each draw file.
+  DrawTableKeeper keeper_{kDrawFilePositionOffset};
+  bool digitHintQueued_ = false;
 };
 
 }  // namespace orvex::ui

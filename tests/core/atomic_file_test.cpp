@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "child_process.h"
+#include "core/kv_file.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -38,6 +40,36 @@ TEST(AtomicFile, FailureKeepsOldFile) {
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(testing::ReadFileBytes(f), "old");
   }
+}
+
+}  // namespace
+}  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// Stored files are read only when regular and within the caller's limit; a
+// FIFO is refused without blocking (in a child under a time-out).
+TEST(StoredFileRead, RegularFilesOfBoundedSizeOnly) {
+  testing::TempDir dir;
+  testing::WriteFileBytes(dir.file("ten"), "0123456789");
+  std::filesystem::create_directory(dir.file("folder"));
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  const int code = testing::RunInChild([&] {
+    std::string bytes = "kept";
+    if (ReadStoredFile(dir.file("missing"), bytes) != StoredFileRead::Missing) return 10;
+    if (ReadStoredFile(dir.file("folder"), bytes) != StoredFileRead::NotRegular) return 11;
+    if (ReadStoredFile(dir.file("fifo"), bytes) != StoredFileRead::NotRegular) return 12;
+    if (ReadStoredFile(dir.file("ten"), bytes, 9) != StoredFileRead::TooLarge) return 13;
+    if (bytes != "kept") return 14;
+    if (ReadStoredFile(dir.file("ten"), bytes, 10) != StoredFileRead::Ok || bytes != "0123456789")
+      return 15;
+    int size = 0;
+    if (LoadFileBuffer(dir.file("fifo"), size) || size != -1) return 16;
+    if (ReadWholeFile(dir.file("fifo"), bytes)) return 17;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

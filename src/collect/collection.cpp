@@ -294,6 +294,9 @@ void HpMain::LotoGetClick() {
   ResultLines.clear();
   AddedCount = {0, 0};
   FailedMonths = {};
+  // Only this run's pages count: a game whose pages this run never reads (a
+  // stop before them) merges nothing an earlier run read.
+  FetchedDraws = {};
   view_.BusyCursor(true);
   std::array<std::size_t, 2> countBefore = {Tables[0].size(), Tables[1].size()};
   std::array<bool, 2> makerOk = {!makerHostBad_, !makerHostBad_};

@@ -111,6 +111,11 @@ class CollectionTest : public ::testing::Test {
     std::string path = q.target;
     if (path.rfind("http://", 0) == 0) path = path.substr(path.find('/', 7));
     std::lock_guard<std::mutex> lock(mu_);
+    if (q.method == "GET" && path == stallGet_) {
+      ServedReply r = routes_[path];
+      r.stall = true;
+      return r;
+    }
     auto it = routes_.find(path);
     if (it != routes_.end()) return it->second;
     ServedReply r;
@@ -176,6 +181,7 @@ class CollectionTest : public ::testing::Test {
   testing::RecordingMessageSink sink_;  // installed for the test's life
   std::mutex mu_;
   std::map<std::string, ServedReply> routes_;
+  std::string stallGet_;  // a GET of this path stalls (its HEAD answers at once)
   LoopbackHttpServer server_;
   CurlHttpClient http_;
   RecordingView view_;
@@ -748,6 +754,57 @@ TEST_F(CollectionTest, AStopDuringAStalledPageKeepsTheDrawsAlreadyReadAndEndsThe
             "■ﾐﾆﾛﾄﾃﾞｰﾀを1件追加しﾌｧｲﾙに保存しました。■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
   EXPECT_EQ(ErrLog(), Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "収集を中止しました。"));
   ASSERT_EQ(view_.pops.size(), 0u);  // no summary pop-up after a stop
+  ExpectNoLeftovers();
+}
+
+// A stop while the maker's server stalls a newer draw file: the local file
+// stays as it was, no page is asked for, and the draws an earlier run of the
+// same window read (and refused as not yet drawn) are not merged now.
+TEST_F(CollectionTest, AStopDuringAMakerDownloadKeepsTheDrawFileAndMergesNoEarlierRunsDraws) {
+  RouteNewDraws();
+  // The MiniLoto page shows draw 13 a week ahead, with numbers of its own.
+  std::vector<lottbl> page5 = Slice(all5_, 10, 13);
+  for (int i = 0; i < 5; ++i) page5.back().numbers[i] = 2 * (i + 1);
+  Route("/takarakuji/loto/miniloto/index.html",
+        testing::ResultPage(testing::CurrentMonthTables(page5, 0), true));
+  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
+  hp->Timeouts.initialMs = 30000;
+  hp->TempRoot = (tmpDir_.path() / "tmp").string();
+  hp->ExportAfterCollect = false;
+  hp->FormActivate();
+  ASSERT_EQ(hp->ResultCode, -2);  // draw 13 refused as not yet drawn
+  ASSERT_EQ(Read(0).back().drawNo, 12);
+
+  // A week later the maker's server has a newer OL5.dat and stalls it.
+  clock_.Set({2024, 3, 27, 21, 0, 0, 0});
+  const std::string before5 = testing::ReadFileBytes("OL5.dat");
+  const std::string before6 = testing::ReadFileBytes("OL6.dat");
+  Route("/DataOrvLoto/OL5.dat", EncodeDrawFile(Slice(all5_, 1, 13), kDrawFilePositionOffset));
+  stallGet_ = "/DataOrvLoto/OL5.dat";
+  std::filesystem::remove("ErrLog.txt");
+  server_.clearRequests();
+  sink_.shown.clear();
+  view_.pops.clear();
+  view_.onPump = [&] {
+    const auto lines = server_.requestLines();
+    if (!lines.empty() && lines.back() == "GET /DataOrvLoto/OL5.dat") hp->RequestStop();
+  };
+  RunWithin10s([&] { hp->FormActivate(); });
+  server_.Release();
+  EXPECT_FALSE(server_.stallOver());
+  EXPECT_TRUE(hp->Stopped);
+  EXPECT_EQ(hp->ResultCode, -2);
+  EXPECT_TRUE(sink_.shown.empty());
+  EXPECT_TRUE(view_.pops.empty());
+  EXPECT_EQ(server_.requestLines(),
+            (std::vector<std::string>{"HEAD /DataOrvLoto/OL5.dat", "GET /DataOrvLoto/OL5.dat"}));
+  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), before5);
+  EXPECT_EQ(testing::ReadFileBytes("OL6.dat"), before6);
+  EXPECT_EQ(hp->AddedCount, (std::array<int, 2>{0, 0}));
+  EXPECT_EQ(ErrLog(), Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "収集を中止しました。", "2024/03/27 21:00:00"));
+  EXPECT_EQ(U(hp->SummaryText),
+            "■収集を中止しました。■ﾐﾆﾛﾄ、ﾛﾄ6共に追加ﾃﾞｰﾀはありませんでした。"
+            "■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
   ExpectNoLeftovers();
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/cp932.h"
 #include "core/windows/msg_pop.h"
+#include "engine/store_checks.h"
 #include "platform/qt/qt_text.h"
 
 namespace orvex {
@@ -27,6 +28,9 @@ CollectWindow::CollectWindow(HttpClient& http, DialupBackend& dialup, QWidget* o
   bbView->setGeometry(0, 0, 200, 40);
   bbView->setFocusPolicy(Qt::NoFocus);
   setFixedSize(bbView->size());
+  // A newer back/forward-test store from the maker's server replaces the
+  // local one only when it decodes and fits the draw history.
+  hp_.StoreCheck = CheckStoreBytes;
 }
 
 CollectWindow::~CollectWindow() {

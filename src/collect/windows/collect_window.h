@@ -3,7 +3,8 @@
 // closes it again; the main window then reads ResultCode and AddedCount.
 // Escape or closing the box (Alt+F4) while the run goes on stops it: the
 // request in progress is cancelled, the run ends as a stopped one
-// (HpMain::Stopped) and the box closes.
+// (HpMain::Stopped) and the box closes. Downloaded back/forward-test stores
+// are checked with the engine's CheckStoreBytes.
 #pragma once
 
 #include <QDialog>

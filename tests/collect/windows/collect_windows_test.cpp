@@ -18,6 +18,7 @@
 #include "core/draw_file.h"
 #include "core/kv_file.h"
 #include "core/messages.h"
+#include "engine/bf_test.h"
 #include "collect/fake_dialup.h"
 #include "collect/result_page_fixture.h"
 #include "loopback_http_server.h"
@@ -120,6 +121,25 @@ TEST(CollectWindow, RunsTheCollectionWhenShownAndClosesItself) {
   EXPECT_EQ(cp932::ToUtf8(FromQ(window.bbView->text())), "終  了");
   ASSERT_FALSE(status.empty());
   EXPECT_EQ(status.back().rfind("■ﾐﾆﾛﾄﾃﾞｰﾀを1件追加", 0), 0u);
+}
+
+// The window's collection checks a newer store from the maker's server with
+// the engine's store check: a store that decodes and fits the history may
+// replace the local one, junk may not.
+TEST(CollectWindow, DownloadedStoresGoThroughTheEnginesStoreCheck) {
+  CurlHttpClient http;
+  testing::FakeDialupBackend dialup;
+  CollectWindow window(http, dialup, nullptr);
+  const StoreCheckFn& check = window.Collection().StoreCheck;
+  ASSERT_TRUE(check);
+  const DrawTable history = testing::MakeDraws(0, 1, 2024, 1, 2, 11);
+  bftest record;
+  record.lastDrawNo = 11;
+  std::string reason;
+  EXPECT_TRUE(check(EncodeBfStore({record}), 0, false, history, reason)) << cp932::ToUtf8(reason);
+  EXPECT_FALSE(check(std::string(300, 'y'), 0, true, history, reason));
+  record.lastDrawNo = 5;
+  EXPECT_FALSE(check(EncodeBfStore({record, record}), 0, false, history, reason));  // not rising
 }
 
 TEST(CollectWindow, EscapeOrCloseStopsAStalledTransferAndEndsTheRun) {

@@ -30,6 +30,15 @@ const std::string& PhaseTestFiles() { return CP932("ｲﾝﾀｰﾈｯﾄｱｸ�
 
 namespace {
 
+// A maker's file is fetched only when it is larger than the local one. The
+// size is looked at again under the target's lock, just before the download
+// would replace it: another program may have extended the local file since
+// the run compared the sizes, and then the download is nothing newer.
+bool LargerThanLocal(const std::string& downloaded, const std::string& local, bool& notNewer) {
+  notNewer = FileSizeOf(downloaded) <= FileSizeOf(local);
+  return !notNewer;
+}
+
 bool IsPort(const std::string& text) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
     return false;
@@ -320,12 +329,15 @@ void HpMain::LotoGetClick() {
       } else if (remote > 0 && localSize[g] < remote) {
         int size = 0;
         std::size_t minDraws = Tables[g].size();
+        bool notNewer = false;
         makerOk[g] = DownloadFile(MakerFileUrls[g], "", true, size, remote,
-                                  [g, minDraws, this](const std::string& path) {
+                                  [g, minDraws, &notNewer, this](const std::string& path) {
+                                    if (!LargerThanLocal(path, kMakerFileNames[g], notNewer)) return false;
                                     std::string bytes, reason;
                                     return ReadWholeFile(path, bytes) &&
                                            CheckDrawFileBytes(bytes, g, PosBit, minDraws, reason);
-                                  });
+                                  }) ||
+                     notNewer;
         if (makerOk[g]) {
           Tables[g].clear();
           ReadDrawTable(Tables[g], g, PosBit, DrawFileBaseName(g));
@@ -364,16 +376,20 @@ void HpMain::LotoGetClick() {
       const bool calendar = k % 2 == 0;  // bf5y, bf6y: with the calendar factors
       std::string reason;
       bool refused = false;
+      bool notNewer = false;
       testOk[k] = DownloadFile(MakerFileUrls[2 + k], "", true, size, remote,
                                [&](const std::string& path) {
+                                 if (!LargerThanLocal(path, kMakerFileNames[2 + k], notNewer)) {
+                                   return false;
+                                 }
                                  std::string bytes;
                                  refused = true;
                                  if (!StoreCheck) {
-                                   reason = CP932("検査できないため");
+                                   reason = CP932("検査できません");
                                    return false;
                                  }
                                  if (!ReadWholeFile(path, bytes)) {
-                                   reason = CP932("読み込めないため");
+                                   reason = CP932("読み込めません");
                                    return false;
                                  }
                                  refused = !StoreCheck(bytes, game, calendar, Tables[game], reason);
@@ -381,10 +397,12 @@ void HpMain::LotoGetClick() {
                                });
       if (refused) {
         AppendStatusLog(kErrLogName, PhaseTestFiles(),
-                        kMakerFileNames[2 + k] + CP932("をﾀﾞｳﾝﾛｰﾄﾞしましたが、") + reason +
-                            CP932("採用しませんでした。"));
+                        kMakerFileNames[2 + k] +
+                            CP932("をﾀﾞｳﾝﾛｰﾄﾞしましたが、次の理由で採用しませんでした：") + reason +
+                            CP932("。"));
       }
       if (testOk[k]) testUpdated = true;
+      if (notNewer) testOk[k] = true;
     }
   }
   view_.StatusBar("");

@@ -110,6 +110,7 @@ class CollectionTest : public ::testing::Test {
   ServedReply Serve(const ServedRequest& q) {
     std::string path = q.target;
     if (path.rfind("http://", 0) == 0) path = path.substr(path.find('/', 7));
+    if (q.method == "GET" && onGet_) onGet_(path);
     std::lock_guard<std::mutex> lock(mu_);
     if (q.method == "GET" && path == stallGet_) {
       ServedReply r = routes_[path];
@@ -182,6 +183,7 @@ class CollectionTest : public ::testing::Test {
   std::mutex mu_;
   std::map<std::string, ServedReply> routes_;
   std::string stallGet_;  // a GET of this path stalls (its HEAD answers at once)
+  std::function<void(const std::string& path)> onGet_;  // runs before a GET is answered
   LoopbackHttpServer server_;
   CurlHttpClient http_;
   RecordingView view_;
@@ -400,6 +402,37 @@ TEST_F(CollectionTest, DownloadedDrawFilesAreCheckedBeforeTheyReplaceTheLocalOne
     EXPECT_EQ(U(hp->SummaryText).rfind("■ﾐﾆﾛﾄﾃﾞｰﾀを3件追加しﾌｧｲﾙに保存しました。■ﾊﾞｯｸ", 0), 0u);
     EXPECT_EQ(U(hp->ResultLines[1]), "");  // the listing starts above the downloaded draws
   }
+  ExpectNoLeftovers();
+}
+
+// Another program may grow a local file between the HEAD that found the
+// server's copy larger and the replacement: under the target's lock the
+// download must still be larger than the local file, else it is nothing newer.
+TEST_F(CollectionTest, ADownloadNoLargerThanTheLocalFileUnderItsLockReplacesNothing) {
+  clock_.Set({2024, 3, 19, 19, 0, 0, 0});  // no result page due
+  WriteDrawTable(all6_, kDrawFilePositionOffset, "L6");
+  Route("/DataOrvLoto/OL6.dat", testing::ReadFileBytes("OL6.dat"));
+  WriteDrawTable(DrawTable(local5_.begin(), local5_.begin() + 8), kDrawFilePositionOffset, "L5");
+  Route("/DataOrvLoto/OL5.dat", EncodeDrawFile(local5_, kDrawFilePositionOffset));
+  Route("/DataOrvLoto/bf5y.dat", std::string(300, 'n'));
+  const DrawTable grown(all5_.begin(), all5_.begin() + 12);
+  onGet_ = [&](const std::string& path) {
+    if (path == "/DataOrvLoto/OL5.dat") WriteDrawTable(grown, kDrawFilePositionOffset, "L5");
+    if (path == "/DataOrvLoto/bf5y.dat") testing::WriteFileBytes("bf5y.dat", std::string(400, 'g'));
+  };
+  const std::string grownBytes = EncodeDrawFile(grown, kDrawFilePositionOffset);
+  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
+  hp->Timeouts.initialMs = 3000;
+  hp->TempRoot = (tmpDir_.path() / "tmp").string();
+  hp->ExportAfterCollect = false;
+  hp->StoreCheck = [](std::string_view, int, bool, const DrawTable&, std::string&) { return true; };
+  hp->FormActivate();
+  onGet_ = nullptr;
+  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), grownBytes);
+  EXPECT_EQ(testing::ReadFileBytes("bf5y.dat"), std::string(400, 'g'));
+  EXPECT_EQ(hp->ResultCode, 0);
+  EXPECT_EQ(hp->Tables[0], grown);  // the table is the file as it now stands
+  EXPECT_FALSE(std::filesystem::exists("ErrLog.txt"));
   ExpectNoLeftovers();
 }
 
@@ -866,7 +899,7 @@ TEST_F(CollectionTest, ProxyGetsAbsoluteFormsAndTheEventLoopRunsDuringASlowReply
 TEST_F(CollectionTest, NewerTestFilesAreFetchedAfterOnePopUpAndKeptOnlyWhenTheStoreCheckPasses) {
   clock_.Set({2024, 3, 19, 19, 0, 0, 0});  // no result page due
   WriteDrawTable(all6_, kDrawFilePositionOffset, "L6");
-  const std::string refusedLine = "をﾀﾞｳﾝﾛｰﾄﾞしましたが、";
+  const std::string refusedLine = "をﾀﾞｳﾝﾛｰﾄﾞしましたが、次の理由で採用しませんでした：";
   struct Seen {
     int game;
     bool calendar;
@@ -898,7 +931,7 @@ TEST_F(CollectionTest, NewerTestFilesAreFetchedAfterOnePopUpAndKeptOnlyWhenTheSt
                            std::string& reason) {
         seen.push_back({game, calendar, history.size()});
         EXPECT_EQ(bytes.size(), 300u);
-        reason = CP932("壊れているため");
+        reason = CP932("件数(3件)に対してファイルが短すぎます(0件分)");
         return c.accept;
       };
     }
@@ -933,10 +966,11 @@ TEST_F(CollectionTest, NewerTestFilesAreFetchedAfterOnePopUpAndKeptOnlyWhenTheSt
       EXPECT_EQ(U(hp->SummaryText),
                 "Kelvoranｻｰﾊﾞ上のﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの取得に失敗しました。"
                 "■ﾐﾆﾛﾄ、ﾛﾄ6共に追加ﾃﾞｰﾀはありませんでした。■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
-      const std::string why = c.setCheck ? "壊れているため" : "検査できないため";
+      const std::string why =
+          c.setCheck ? "件数(3件)に対してファイルが短すぎます(0件分)" : "検査できません";
       std::string want;
       for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
-        want += Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(S_BF)", std::string(bf) + refusedLine + why + "採用しませんでした。",
+        want += Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(S_BF)", std::string(bf) + refusedLine + why + "。",
                       "2024/03/19 19:00:00");
       }
       want += Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(S_BF)", "Kelvoranｻｰﾊﾞ上のﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの取得に失敗しました。",

@@ -24,6 +24,8 @@
 #   future     the shipped OL6.dat (draws after that day) shown (LstLoto=1):
 #              exit 1, no CSV
 #   other-run  orvex-batch.lock held by the test: exit 3, no CSV
+#
+# KEEP_WORK=1 keeps the work folder for a look afterwards.
 set -euo pipefail
 exe=$1 src=$2 draw_csv=$3 analyze=$4 page_server=$5 cache=$6 case=$7
 
@@ -31,7 +33,7 @@ work=$(mktemp -d)
 server_pid=
 cleanup() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  if [ -n "${KEEP_WORK:-}" ]; then echo "work folder kept: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 fail() { echo "FAIL ($case): $*"; echo "--- stderr:"; cat "$work/stderr" 2>/dev/null || true; exit 1; }

@@ -386,22 +386,29 @@ void TOrvexForm::BuildComponents() {
   stMsg3->setObjectName("stMsg3");
   auto* row1 = new QHBoxLayout;
   row1->setSpacing(4);
-  for (QWidget* w : std::initializer_list<QWidget*>{sbToFactor, btTop, stTop, Label4, cbMny,
-                                                      sbNextFactor})
+  for (QWidget* w : std::initializer_list<QWidget*>{sbToFactor, btTop, stTop, Label4, cbMny})
     row1->addWidget(w);
   row1->addStretch(1);
+  auto* row2 = new QHBoxLayout;
+  row2->setSpacing(4);
+  row2->addWidget(stMsg2, 1);
+  row2->addWidget(sbNextFactor);
   // Left: the controls over stMsg2; then the forecast title and its three
-  // lines, and stMsg3 beside them.
+  // lines, and stMsg3 beside them. The captions stMsg2 and stMsg3 give way
+  // when the window is narrow; the forecast does not.
   bar2->addLayout(row1, 0, 0);
-  bar2->addWidget(stMsg2, 1, 0);
+  bar2->addLayout(row2, 1, 0);
   bar2->addWidget(stTitle, 0, 1, 2, 1);
   bar2->addWidget(stFcst, 0, 2, 2, 1);
   bar2->addWidget(stMsg3, 0, 3, 2, 1);
+  for (QLabel* l : {stMsg2, stMsg3}) {
+    l->setMinimumWidth(1);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
   stTitle->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   stFcst->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-  stMsg3->setWordWrap(true);
   stMsg3->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-  bar2->setColumnStretch(0, 0);
+  bar2->setColumnStretch(0, 1);
   bar2->setColumnStretch(3, 1);
   root->addWidget(pnl2);
 
@@ -1084,6 +1091,9 @@ void TOrvexForm::SelectStake(int index) {
 }
 
 void TOrvexForm::AnimateBusy() {
+  // The animation blocks the event loop: what changed before it (the result
+  // screen, the texts) is painted now, not after it.
+  repaint();
   for (int i = 1; i <= 3; ++i) {
     const int t1 = 100 / i, t2 = 50 / i, t3 = 25 / i;
     SwapGlyph(sbOrvex3, sbOrvex2, t1);
@@ -1113,6 +1123,7 @@ void TOrvexForm::ShowForecastEnlarged() {
 
 void TOrvexForm::BlinkForecast() {
   if (cancel_) return;
+  repaint();
   const QColor colours[3] = {Qt::red, Qt::blue, Qt::black};
   for (int round = 0; round < 6; ++round) {
     for (const QColor& colour : colours) {

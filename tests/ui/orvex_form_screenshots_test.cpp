@@ -9,6 +9,7 @@
 #include "core/windows/qt_test_app.h"
 #include "orvex_form_fixture.h"
 #include "platform/qt/screen.h"
+#include "ui/analysis_grids.h"
 
 namespace orvex {
 namespace {
@@ -21,6 +22,10 @@ TEST(AnalysisWindowScreenshots, DISABLED_WriteAnalysisWindowScreenshots) {
   f.Setting("isFFM", "0");
   f.Setting("O_Width", "1000");
   f.Setting("O_Height", "600");
+  // The window as the program makes it: with its grids' drawing and handlers.
+  f.form = std::make_unique<ui::TOrvexForm>(f.mainWindow);
+  f.form->SetSleeper([](int) {});
+  ui::AttachAnalysisGrids(*f.form, nullptr);
   ui::TOrvexForm& w = f.Show();
   testing::Pump(200);
   EXPECT_TRUE(w.grab().save(kDocs + "analysis_factor_screen.png"));

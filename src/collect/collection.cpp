@@ -164,15 +164,24 @@ void HpMain::FormClose() { view_.StatusBar(SummaryText); }
 
 namespace {
 
-// Whether the fetched page (its local file) holds a draw of the game.
-bool PageGivesDraws(const std::string& path, int g) {
+// What the fetched page (its local file) holds: any draw of the game, and a
+// draw of the game dated in the month (yyyymm) the page was asked for.
+struct PageDraws {
+  bool any = false;
+  bool ofMonth = false;
+};
+PageDraws DrawsOfPage(const std::string& path, int g, int yyyymm) {
   Thp parser;
   parser.SetupParse(true, {"file://./" + path}, {path}, 2, 25, 8,
                     std::numeric_limits<int>::max(), 0, 0, "", false, false, "");
   parser.ShowModal();
   std::vector<lottbl> draws;
   DrawsFromPageTables(parser.Pages, draws, g);
-  return !draws.empty();
+  PageDraws r;
+  r.any = !draws.empty();
+  r.ofMonth = std::any_of(draws.begin(), draws.end(),
+                          [yyyymm](const lottbl& d) { return d.year * 100 + d.month == yyyymm; });
+  return r;
 }
 
 std::string MonthText(int yyyymm) {
@@ -226,8 +235,12 @@ bool HpMain::CollectResultPages(int g) {
         [&](int i, bool fetched, const std::string& path) {
           const std::size_t k = static_cast<std::size_t>(i);
           requested[k] = 1;
-          gave[k] = fetched && PageGivesDraws(path, g);
-          misses = gave[k] ? 0 : misses + 1;
+          const PageDraws drawsOfPage = fetched ? DrawsOfPage(path, g, months[k]) : PageDraws{};
+          gave[k] = drawsOfPage.any;
+          // A month page counts only with a draw of its month: a server that
+          // answers unknown months with its current results must not keep a
+          // wrong clock's list going.
+          misses = drawsOfPage.ofMonth ? 0 : misses + 1;
           if (misses >= kMonthsWithoutDrawsLimit && k + 1 < n) {
             AppendStatusLog(
                 kErrLogName, PhasePages(),

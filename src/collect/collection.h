@@ -27,8 +27,11 @@
 // error, a time-out, a cut-off or unreadable page) and no later page of its
 // list gave that game's draws: its newest draws may be missing. The summary
 // names the failed months. After three month pages in a row without a draw
-// of the game, no further month is asked for (a wrong clock must not flood
-// the operator's server); the log says so and the game counts as failed.
+// of the game dated in their month (a failure, a page without draws, or one
+// showing other months' draws, as a server that redirects unknown pages to
+// its current results does), no further month is asked for (a wrong clock
+// must not flood the operator's server); the log says so and the game counts
+// as failed.
 //
 // RequestStop (Escape or closing the window) cancels the request in progress
 // and ends the run: draws already read are merged as usual, `Stopped` is set

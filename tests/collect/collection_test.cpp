@@ -506,6 +506,27 @@ TEST_F(CollectionTest, BrokenPagesNeverBecomeSavedDrawsAndTheirFailureIsReported
        -2, with12, upTo(618),
        Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refusedFrom(6, 619)) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail), {},
        "■ﾛﾄ６ﾃﾞｰﾀを3件追加"},
+      {"a future draw in a back-number page",
+       [&] {
+         std::vector<lottbl> draws = Slice(all6_, 612, 617);
+         draws[5] = testing::MakeDraw(1, 617, 2024, 3, 21);  // tomorrow
+         Route("/takarakuji/loto/backnumber/lt6-202402.html",
+               testing::ResultPage(testing::BackNumberTable(draws, 1), false));
+         Unroute(loto6Index);
+       },
+       -2, with12, upTo(616),
+       Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refusedFrom(6, 617)) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail),
+       Failed({}, {202403}), "■ﾛﾄ６ﾃﾞｰﾀを1件追加"},
+      {"a carry-over that overflows only once its comma groups are joined",
+       [&] {
+         std::vector<lottbl> draws = Slice(all6_, 612, 616);
+         std::string table = testing::BackNumberTable(draws, 1);
+         const std::string cell = testing::Money(draws[4].carryOver) + "円";
+         table.replace(table.rfind(cell), cell.size(), "2,147,483,648円");
+         Route("/takarakuji/loto/backnumber/lt6-202402.html", testing::ResultPage(table, false));
+       },
+       -2, with12, upTo(615),
+       Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refusedFrom(6, 616)) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail)},
       {"a close-delimited body cut inside the last carry-over cell",
        [&] {
          std::vector<lottbl> draws = Slice(all6_, 617, 621);
@@ -606,6 +627,39 @@ TEST_F(CollectionTest, BrokenPagesNeverBecomeSavedDrawsAndTheirFailureIsReported
   }
 }
 
+// A server that answers every unknown month page with its current results (a
+// redirect to index.html): with a wrong clock each month page holds draws,
+// but none of its month, so three of them still end the game's list.
+TEST_F(CollectionTest, MonthPagesRedirectedToTheCurrentResultsCountAsEmptyMonths) {
+  RouteNewDraws();
+  clock_.Set({2029, 6, 1, 21, 0, 0, 0});
+  ServedReply moved;
+  moved.status = 302;
+  moved.reason = "Found";
+  const std::pair<std::string, std::string> games[] = {{"loto", "miniloto"}, {"lt6", "loto6"}};
+  for (int m = 202403; m <= 202905; ++m) {
+    if (m % 100 < 1 || m % 100 > 12) continue;
+    for (const auto& [stem, folder] : games) {
+      moved.headers = {{"Location", "/takarakuji/loto/" + folder + "/index.html"}};
+      Route("/takarakuji/loto/backnumber/" + stem + "-" + std::to_string(m) + ".html", moved);
+    }
+  }
+  std::unique_ptr<HpMain> hp;
+  RunWithin10s([&] { hp = Run(); });
+  std::vector<std::string> pages;
+  for (const std::string& line : server_.requestLines()) {
+    if (line.rfind("GET /takarakuji/loto/backnumber/", 0) == 0) pages.push_back(line.substr(32));
+  }
+  // March 2024 is the month of the redirected page's draws.
+  EXPECT_EQ(pages, (std::vector<std::string>{"loto-202403.html", "loto-202404.html", "loto-202405.html",
+                                             "loto-202406.html", "lt6-202402.html", "lt6-202403.html",
+                                             "lt6-202404.html", "lt6-202405.html", "lt6-202406.html"}));
+  EXPECT_EQ(hp->ResultCode, -2);
+  // The draws the redirected pages showed are kept.
+  EXPECT_EQ(Read(0).back().drawNo, 12);
+  EXPECT_EQ(Read(1), all6_);
+}
+
 // A draw file that cannot be written: the run never reports it saved. The
 // write is made to fail by a file-size limit in a child process, set above
 // the page bodies (they go to temporary files too) and below the MiniLoto
@@ -671,6 +725,10 @@ TEST_F(CollectionTest, HostSettingsTakeSchemePortAndBracketsAndAnUnusableOneIsNe
       {"[zz]:80", ""},
       {"http://", ""},
       {"user@example.com", ""},
+      {"http://a@b/", ""},
+      {"example.com:99999", ""},
+      {"http://example.com//", ""},
+      {"[::1]x", ""},
   };
   for (const auto& sp : spellings) {
     std::string base = "untouched";
@@ -687,6 +745,10 @@ TEST_F(CollectionTest, HostSettingsTakeSchemePortAndBracketsAndAnUnusableOneIsNe
   CollectSites empty = ReadCollectSites("set.ini");
   EXPECT_EQ(empty.resultsBase, "http://www.mizuhobank.co.jp");
   EXPECT_EQ(empty.badResults, "");
+  WriteSetting("set.ini", "ResultsHost", "   ");
+  CollectSites blank = ReadCollectSites("set.ini");
+  EXPECT_EQ(blank.resultsBase, "http://www.mizuhobank.co.jp");
+  EXPECT_EQ(blank.badResults, "");
 
   // Runs against the loopback servers.
   LoopbackHttpServer* v6 = nullptr;

@@ -82,7 +82,7 @@ bool CheckDraw(const lottbl& d, int game, const lottbl* previous, int* field, st
   for (int k = 0; k < PrizeClassCount(game); ++k) {
     if ((d.winners[k] > 0) != (d.prizes[k] > 0)) {
       return Fault(field, reason, d.winners[k] > 0 ? PrizeField(game, k) : WinnersField(game, k),
-                   "当せん口数と当せん金が合いません");
+                   CP932("当せん口数と当せん金が合いません"));
     }
   }
   if (previous) {

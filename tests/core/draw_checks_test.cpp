@@ -61,6 +61,13 @@ TEST(DrawChecks, ClassWithoutWinnersPaysNothing) {
   d.winners[0] = 0;
   d.prizes[0] = 0;
   EXPECT_TRUE(IsValidDraw(d, 1, nullptr));
+  // Winners without a prize: the reason is a text of the program's code page,
+  // as every message it may end up in.
+  d.prizes[2] = 0;
+  int field = 0;
+  std::string reason;
+  EXPECT_FALSE(IsValidDraw(d, 1, nullptr, field, reason));
+  EXPECT_EQ(cp932::ToUtf8(reason), "当せん口数と当せん金が合いません");
 }
 
 TEST(DrawChecks, ShippedTablesPass) {

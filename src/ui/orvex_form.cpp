@@ -623,6 +623,9 @@ void TOrvexForm::FormShow() {
   const bool divine = cbDivine->isChecked();
   LoadAnalysisSettings();
   if (cbDivine->isChecked() == divine) BuildFactorScreen(ctx_, Game());
+  // Closed while the factor screen was built: the window closes once this
+  // returns, and the batch probe does not run.
+  if (cancel_) return;
   // 8.
   SortGridByColumn(*StringGrid1, 0, false);
   ctx_.window.SortAscending = false;

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "engine/analysis_run.h"
 #include "engine/qreki.h"
+#include "core/windows/qt_test_app.h"
 #include "orvex_form_fixture.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
@@ -224,6 +226,30 @@ TEST(OrvexForm, MethodSwitchClearsBothGamesAndTheCalendarSwitchTellsWhenResultsW
   EXPECT_EQ(f.Text(WindowText::Caption), "  <仮予測因子>  【重回帰分析＆バックテスト手法】");
   // The hint stays the one of the showing.
   EXPECT_EQ(ToUtf8(w.LongHint(w.sbOrvex3)).rfind("重回帰分析＆ＦＦＭにより", 0), 0u);
+}
+
+TEST(OrvexForm, ClosingWhileTheFactorScreenIsBuiltClosesAfterItWithoutTheBatchProbe) {
+  OrvexFormFixture f;
+  f.form = std::make_unique<ui::TOrvexForm>(f.mainWindow);
+  ui::TOrvexForm& w = *f.form;
+  int probes = 0;
+  w.BatchProbe = [&] { ++probes; };
+  bool busyAtClose = false;
+  QTimer::singleShot(0, &w, [&] {
+    busyAtClose = w.EngineBusy();
+    w.close();
+  });
+  f.Show();
+  testing::Pump(50);
+  EXPECT_TRUE(busyAtClose);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(probes, 0);
+  EXPECT_EQ(f.StoredSetting("isFFM"), "0");  // FormClose ran
+  // The next showing is a whole one.
+  f.Show();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(probes, 1);
+  EXPECT_TRUE(w.sbOrvex3->isEnabled());
 }
 
 TEST(OrvexForm, BusyAnimationSleepsThePartsTwentyOneTimes) {

@@ -33,6 +33,7 @@
 #include "core/draw_checks.h"
 #include "core/draw_file.h"
 #include "core/encrypted_archive.h"
+#include "core/held_files.h"
 #include "core/kv_file.h"
 #include "core/messages.h"
 #include "core/windows/kv_vcl.h"
@@ -270,6 +271,7 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
   std::error_code ec;
   std::filesystem::current_path(ExeDir, ec);
   if (ec) Messages().Log("cannot enter the program folder " + ExeDir);
+  RemoveLeftovers();
 
   // 4.-5.
   DataPrefix = "OL";
@@ -323,6 +325,13 @@ TMainForm::~TMainForm() {
   // The collection window's dial-up object refers to the backend owned here.
   delete HpMainForm;
   HpMainForm = nullptr;
+}
+
+void TMainForm::RemoveLeftovers() {
+  // What killed runs left: temporaries and page folders nobody holds (never
+  // a lock file).
+  RemoveLeftoverFiles(".");
+  RemoveLeftoverPageFolders();
 }
 
 void TMainForm::BuildComponents() {
@@ -552,10 +561,18 @@ void TMainForm::QueueQuit() {
   QTimer::singleShot(0, qApp, [quit = services_.quit] { quit(); });
 }
 
+namespace {
+
+std::string FutureDrawText() {
+  return CP932("PCの現在日付より新しい過去データあります。\nPCの内部時計かタイムゾーンを訂正した上で、再度起動して下さい。");
+}
+
+}  // namespace
+
 bool TMainForm::FutureDrawShown(const DrawTable& table) {
   for (const lottbl& d : table) {
     if (IsFutureDraw(d)) {
-      ShowMessage(CP932("PCの現在日付より新しい過去データあります。\nPCの内部時計かタイムゾーンを訂正した上で、再度起動して下さい。"));
+      ShowMessage(FutureDrawText());
       QueueQuit();
       return true;
     }
@@ -563,17 +580,25 @@ bool TMainForm::FutureDrawShown(const DrawTable& table) {
   return false;
 }
 
-void TMainForm::CheckTablesRead() {
+bool TMainForm::CheckDrawFiles() {
+  // Each file read once more, checked as a whole: a file cut short shows
+  // fewer draws without a word otherwise. The grid shows the tables as read.
   for (int game = 0; game < 2; ++game) {
+    DrawTable read;
     DrawTableFault fault;
-    if (!CheckDrawTable(DrawTables[static_cast<std::size_t>(game)], game, &fault, false)) {
-      MessageRequest r;
-      r.text = DrawFileName(PositionOffset(), DrawFileBaseName(game)) +
-               CP932(" の過去データに誤りがあります。\n") + fault.reason;
-      r.icon = MsgIcon::Warning;
-      Messages().Show(r);
+    const std::string base = DrawFileBaseName(game);
+    if (ReadCheckedDrawTable(read, game, PositionOffset(), base, fault) != DrawFileCheck::Failed) continue;
+    if (fault.fault == DrawFault::Future) {
+      ShowMessage(FutureDrawText());
+      QueueQuit();
+      return false;
     }
+    MessageRequest r;
+    r.text = DrawFileFaultText(DrawFileName(PositionOffset(), base), fault);
+    r.icon = MsgIcon::Warning;
+    Messages().Show(r);
   }
+  return true;
 }
 
 void TMainForm::FormShow() {
@@ -584,10 +609,11 @@ void TMainForm::FormShow() {
   HpMainForm->Collection().PosBit = PositionOffset();
   HpMainForm->Collection().ExportAfterCollect = false;
 
-  // 2. Both tables, checked: a draw dated after today ends the program.
+  // 2. Both tables, checked: a draw dated after today ends the program, any
+  // other fault is reported with its file.
   ReadTables();
+  if (!CheckDrawFiles()) return;
   if (FutureDrawShown(DrawTables[0]) || FutureDrawShown(DrawTables[1])) return;
-  CheckTablesRead();
   // 3.
   ShowDrawTable(ShownGame);
   // 4. The hints reach the status bar as status tips; nothing to install.

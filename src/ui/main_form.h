@@ -267,7 +267,10 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   void SetHint(QAction* action, const std::string& hint);
   bool FutureDrawShown(const DrawTable& table);
   void QueueQuit();
-  void CheckTablesRead();
+  // The check of both draw files as read; false when a future-dated draw
+  // ends the program.
+  bool CheckDrawFiles();
+  void RemoveLeftovers();
   void ConnectEditing();
 
   MainFormServices services_;

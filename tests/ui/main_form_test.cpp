@@ -14,7 +14,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -24,6 +29,7 @@
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/draw_file.h"
+#include "core/held_files.h"
 #include "core/kv_file.h"
 #include "core/messages.h"
 #include "core/windows/qt_test_app.h"
@@ -324,20 +330,79 @@ TEST_F(MainFormTest, FutureDrawShowsTheMessageAndEndsWithTheGridUnfilled) {
   EXPECT_FALSE(form.Timer2->isActive());
 }
 
+// A draw file that fails its check is named with its first fault; the grid
+// shows what was read and the start goes on.
 TEST_F(MainFormTest, FaultyDrawFileIsNamedAndStillShown) {
   DrawTable table;
   ReadDrawTable(table, 0, kDrawFilePositionOffset, "L5");
   ASSERT_GT(table.size(), 10u);
-  table[5].numbers[1] = table[5].numbers[0];  // a number drawn twice
-  ASSERT_TRUE(WriteDrawTable(table, kDrawFilePositionOffset, "L5"));
-  TMainForm& form = Start();
-  ASSERT_EQ(sink_.shown.size(), 1u);
-  EXPECT_EQ(cp932::ToUtf8(sink_.shown[0].text)
-                .rfind("OL5.dat の過去データに誤りがあります。\n第" + std::to_string(table[5].drawNo) + "回: ", 0),
-            0u);
-  EXPECT_EQ(form.StringGrid1->RowCount(), static_cast<int>(table.size()) + 1);
-  EXPECT_TRUE(form.Timer2->isActive());
-  EXPECT_EQ(quits_, 0);
+  const std::string whole = testing::ReadFileBytes(dir_.file("OL5.dat"));
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::string fault;  // how the text goes on after the file's name
+    std::size_t rows;   // the draws shown
+  };
+  const Case cases[] = {
+      {"a draw number repeated",
+       [&] {
+         DrawTable t = table;
+         t[6].drawNo = t[5].drawNo;
+         ASSERT_TRUE(WriteDrawTable(t, kDrawFilePositionOffset, "L5"));
+       },
+       "\n第" + std::to_string(table[5].drawNo) + "回: ", table.size()},
+      {"cut in the middle of its last draw",
+       [&] { testing::WriteFileBytes(dir_.file("OL5.dat"), whole.substr(0, whole.size() - 30)); },
+       "\nファイルの大きさ(", table.size() - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    sink_.shown.clear();
+    TMainForm& form = Start();
+    ASSERT_EQ(sink_.shown.size(), 1u);
+    EXPECT_EQ(sink_.shown[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(cp932::ToUtf8(sink_.shown[0].text).rfind("過去データファイル(OL5.dat)が正しくありません。" + c.fault, 0),
+              0u)
+        << cp932::ToUtf8(sink_.shown[0].text);
+    EXPECT_EQ(form.Tables(0).size(), c.rows);
+    EXPECT_EQ(form.StringGrid1->RowCount(), static_cast<int>(c.rows) + 1);
+    EXPECT_TRUE(form.Timer2->isActive());
+    EXPECT_EQ(quits_, 0);
+    form_.reset();
+  }
+}
+
+// At start the leftovers of killed runs go: temporaries nobody holds in the
+// program folder and page folders in the temporary folder; held ones and
+// lock files stay.
+TEST_F(MainFormTest, StartRemovesLeftoversNobodyHolds) {
+  testing::TempDir temp;
+  const std::string oldTmp = ::getenv("TMPDIR") ? ::getenv("TMPDIR") : "";
+  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  fs::create_directory(temp.path() / "orvex-pages-old001");
+  testing::WriteFileBytes((temp.path() / "orvex-pages-old001" / "~0").string(), "page");
+  fs::create_directory(temp.path() / "orvex-pages-held01");
+  const int heldFolder = HoldFolder((temp.path() / "orvex-pages-held01").string());
+  for (const char* name : {".orvex-tmp-old001", "~4", "OL5.dat.lock", ".orvex-tmp-held01"})
+    testing::WriteFileBytes(dir_.file(name), "x");
+  const int held = ::open(dir_.file(".orvex-tmp-held01").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_TRUE(HoldTemporary(held, dir_.file(".orvex-tmp-held01")));
+  ASSERT_GE(heldFolder, 0);
+
+  Start();
+  if (oldTmp.empty())
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", oldTmp.c_str(), 1);
+  EXPECT_FALSE(fs::exists(dir_.file(".orvex-tmp-old001")));
+  EXPECT_FALSE(fs::exists(dir_.file("~4")));
+  EXPECT_TRUE(fs::exists(dir_.file("OL5.dat.lock")));
+  EXPECT_TRUE(fs::exists(dir_.file(".orvex-tmp-held01")));
+  EXPECT_FALSE(fs::exists(temp.path() / "orvex-pages-old001"));
+  EXPECT_TRUE(fs::exists(temp.path() / "orvex-pages-held01"));
+  ::close(held);
+  ::close(heldFolder);
 }
 
 TEST_F(MainFormTest, WithoutTheBundleNothingPlays) {

@@ -79,8 +79,10 @@ class PopupCatcher : public QObject {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* pop = qobject_cast<TMsgPopForm*>(w);
-        if (pop && pop->isVisible() && !seen_.count(pop)) {
-          seen_.insert(pop);
+        // Marked rather than remembered by address: a new pop-up may take
+        // the address of the one deleted before it.
+        if (pop && pop->isVisible() && !pop->property("caught").toBool()) {
+          pop->setProperty("caught", true);
           texts.push_back(cp932::ToUtf8(pop->Msg));
           pop->done(0);
         }
@@ -92,7 +94,6 @@ class PopupCatcher : public QObject {
 
  private:
   QTimer timer_;
-  std::set<QObject*> seen_;
 };
 
 // The program folder, the clock on 2025-09-30 21:00 (after the last shipped
@@ -261,6 +262,9 @@ TEST_F(MainFormEditingTest, TypedDigitsReachTheTableAtOnceAndOtherTextsAreRefuse
   for (const QString& text : {QString::fromUtf8("２"), QString("-")}) {
     popups.texts.clear();
     Type(8, row, text);
+    // The hint pops up once the key has been handled; a loaded machine may
+    // take a while.
+    for (int i = 0; i < 300 && popups.texts.empty(); ++i) testing::Pump(10);
     ASSERT_EQ(popups.texts.size(), 1u) << text.toStdString();
     EXPECT_EQ(popups.texts[0], "数字を半角文字で入力して下さい。");
     EXPECT_EQ(form_->Tables(0), accepted) << text.toStdString();

@@ -37,7 +37,14 @@ void SetLockWaitNotice(std::function<void(const std::string& path)> notice) {
 
 FileLock::Result FileLock::Acquire(const std::string& path, const LockWait& wait) {
   Release();
-  const int fd = ::open(LockFileName(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const std::string name = LockFileName(path);
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // flock needs no write access: a lock file made by another user, or a
+  // folder of that name, is locked through a read-only descriptor, so that
+  // it still excludes the other writers.
+  if (fd < 0 && (errno == EACCES || errno == EISDIR)) {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  }
   if (fd < 0) return Unavailable;
   int r = LockNow(fd, false);
   if (r == EWOULDBLOCK) {

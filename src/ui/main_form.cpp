@@ -303,6 +303,7 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
 
   // 7.-9. Settings, the start sound, the chart window's width.
   LoadWindowSettings();
+  OfferOtherGame(ShownGame);
   move(CenteredOnScreen(size()));
   soundsLoaded_ = LoadSoundBundle();
   if (soundsLoaded_) PlaySound(SoundSlot::Start, false);
@@ -658,11 +659,16 @@ void TMainForm::ShowDrawTable(int game) {
   if (static_cast<int>(table.size()) < n) sbSaveClick();
   if (FutureDrawShown(table)) return;
   FillGridFromTable(table, *StringGrid1, DrawColumnHeads(game));
-  sbOpn5->setVisible(game == 1);
-  sbOpn6->setVisible(game == 0);
+  OfferOtherGame(game);
   ScrollGridToEnd();
   ChartTable = ChartRowsOf(table);
   sbSaveMouseMove();
+}
+
+void TMainForm::OfferOtherGame(int game) {
+  // The two game buttons share one place: the one of the game not shown.
+  sbOpn5->setVisible(game == 1);
+  sbOpn6->setVisible(game == 0);
 }
 
 void TMainForm::FillGridFromTable(const DrawTable& table, StringGrid& grid,

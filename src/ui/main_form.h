@@ -271,6 +271,7 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   // ends the program.
   bool CheckDrawFiles();
   void RemoveLeftovers();
+  void OfferOtherGame(int game);
   void ConnectEditing();
 
   MainFormServices services_;

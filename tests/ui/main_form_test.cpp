@@ -56,12 +56,14 @@ class AnsweringSink : public MessageSink {
   ~AnsweringSink() override { SetMessageSink(nullptr); }
   MsgAnswer Show(const MessageRequest& r) override {
     shown.push_back(r);
+    if (onShow) onShow();
     if (r.buttons == MsgButtons::YesNo && answerYes) return MsgAnswer::Yes;
     return r.nonInteractive;
   }
   void Log(const std::string&) override {}
   std::vector<MessageRequest> shown;
   bool answerYes = false;
+  std::function<void()> onShow;  // runs while a message is up
 };
 
 struct FakePlayer : SoundPlayer {
@@ -355,12 +357,17 @@ TEST_F(MainFormTest, FaultyDrawFileIsNamedAndStillShown) {
        [&] { testing::WriteFileBytes(dir_.file("OL5.dat"), whole.substr(0, whole.size() - 30)); },
        "\nファイルの大きさ(", table.size() - 1},
   };
+  // The message comes before the table is shown: the tool bar offers only
+  // the other game already.
+  std::vector<bool> offered;
+  sink_.onShow = [&] { offered = {form_->sbOpn5->isVisibleTo(form_.get()), form_->sbOpn6->isVisibleTo(form_.get())}; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.spoil();
     sink_.shown.clear();
     TMainForm& form = Start();
     ASSERT_EQ(sink_.shown.size(), 1u);
+    EXPECT_EQ(offered, (std::vector<bool>{false, true}));
     EXPECT_EQ(sink_.shown[0].icon, MsgIcon::Warning);
     EXPECT_EQ(cp932::ToUtf8(sink_.shown[0].text).rfind("過去データファイル(OL5.dat)が正しくありません。" + c.fault, 0),
               0u)
@@ -371,6 +378,7 @@ TEST_F(MainFormTest, FaultyDrawFileIsNamedAndStillShown) {
     EXPECT_EQ(quits_, 0);
     form_.reset();
   }
+  sink_.onShow = nullptr;
 }
 
 // At start the leftovers of killed runs go: temporaries nobody holds in the

@@ -170,8 +170,9 @@ struct PageDraws {
   bool any = false;
   bool ofMonth = false;
 };
-PageDraws DrawsOfPage(const std::string& path, int g, int yyyymm) {
-  Thp parser;
+PageDraws DrawsOfPage(const std::string& path, int g, int yyyymm,
+                      const std::function<bool()>& keepGoing) {
+  Thp parser(Thp::Hooks{nullptr, nullptr, keepGoing});
   parser.SetupParse(true, {"file://./" + path}, {path}, 2, 25, 8,
                     std::numeric_limits<int>::max(), 0, 0, "", false, false, "");
   parser.ShowModal();
@@ -235,7 +236,14 @@ bool HpMain::CollectResultPages(int g) {
         [&](int i, bool fetched, const std::string& path) {
           const std::size_t k = static_cast<std::size_t>(i);
           requested[k] = 1;
-          const PageDraws drawsOfPage = fetched ? DrawsOfPage(path, g, months[k]) : PageDraws{};
+          const PageDraws drawsOfPage =
+              fetched ? DrawsOfPage(path, g, months[k],
+                                    [this] {
+                                      view_.Pump();
+                                      return !StopRequested();
+                                    })
+                      : PageDraws{};
+          if (StopRequested()) return false;
           gave[k] = drawsOfPage.any;
           // A month page counts only with a draw of its month: a server that
           // answers unknown months with its current results must not keep a

@@ -115,6 +115,15 @@ void Thp::MarkFileFailed() {
   }
 }
 
+void Thp::StopAsked() {
+  // The page is incomplete: it goes, and its file counts as failed.
+  MarkFileFailed();
+  reader_.ElemNotification = false;
+  DropCurrentPage();
+  InRetrieval = false;
+  Close();
+}
+
 void Thp::OnError(const std::string& description) {
   MarkFileFailed();
   LogParseError(description);
@@ -171,6 +180,13 @@ void Thp::ResetParseState() {
 
 void Thp::OnDoNewElement(const HtmlElementEvent& element) {
   if (!InRetrieval) return;
+  if (hooks_.keepGoing && ++sinceAsked_ >= kElementsPerAsk) {
+    sinceAsked_ = 0;
+    if (!hooks_.keepGoing()) {
+      StopAsked();
+      return;
+    }
+  }
   // A failure while one element is handled abandons that element only; the
   // parse goes on with the next one.
   try {

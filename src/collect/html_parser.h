@@ -44,7 +44,13 @@ class Thp : private HtmlDocumentEvents {
     std::function<void(const std::string&)> statusBar;
     // The progress caption of the extractor's face.
     std::function<void(const std::string&)> progressCaption;
+    // Asked every kElementsPerAsk elements while a document is parsed (the
+    // owner serves its event loop here): false ends the parse at once. The
+    // document being parsed is then left out and counts as failed, and no
+    // further file is parsed by this showing.
+    std::function<bool()> keepGoing;
   };
+  static constexpr int kElementsPerAsk = 256;
 
   Thp();
   explicit Thp(Hooks hooks);
@@ -118,12 +124,14 @@ class Thp : private HtmlDocumentEvents {
   void OpenCell();
   void AppendRow();
   void MarkFileFailed();
+  void StopAsked();
 
   Hooks hooks_;
   HtmlDocumentReader reader_;
   bool closed_ = false;
   bool goPending_ = false;
   int elementCount_ = 0;
+  int sinceAsked_ = 0;
 
   // Parse state, reset at the start of every page.
   int TableIndex = -1;

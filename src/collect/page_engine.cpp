@@ -259,8 +259,14 @@ void HpMainBase::LogFetchError(int index, const std::string& address, const std:
 
 void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
                               const FetchCheck& check) {
+  // The parse serves the window; a stop asked for during it ends it. Pages
+  // fetched before a stop are still read, so their draws count.
   Parser = std::make_unique<Thp>(Thp::Hooks{[this](const std::string& t) { view_.StatusBar(t); },
-                                            [this](const std::string& t) { view_.ParserCaption(t); }});
+                                            [this](const std::string& t) { view_.ParserCaption(t); },
+                                            [this] {
+                                              view_.Pump();
+                                              return stoppedBeforeParse_ || !stopRequested_;
+                                            }});
   Parser->ErrLogPath = ErrLogPath;
   std::vector<std::string> sources;
   std::vector<std::string> locals;
@@ -340,6 +346,7 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
     Parser->SetupParse(true, locals, sources, TablesToReserve, RowsToReserve, CellsToReserve,
                        MaxTables, TablesToSkip, TablesToSkipAfterCaption, CaptionMarker, NestedTr,
                        UrlInLog, ParseCaption);
+    stoppedBeforeParse_ = stopRequested_;
     const int retries = std::clamp(Net.ErrRetry, 0, 10);
     RetryCount = 0;
     for (;;) {

@@ -167,6 +167,7 @@ class HpMainBase {
   DialupBackend& dialup_;
   DialWaiter& waiter_;
   bool stopRequested_ = false;
+  bool stoppedBeforeParse_ = false;  // the list's parse began after a stop
 };
 
 // The name of the communication error log for the settings and the day.

@@ -903,6 +903,38 @@ TEST_F(CollectionTest, AStopDuringAMakerDownloadKeepsTheDrawFileAndMergesNoEarli
   ExpectNoLeftovers();
 }
 
+// A stop while a fetched page is being read: the reading serves the window
+// and ends at once, that page adds nothing, and the run ends.
+TEST_F(CollectionTest, AStopWhileAPageIsReadEndsTheReadingAndTheRun) {
+  RouteNewDraws();
+  std::string filler;
+  for (int i = 0; i < 20000; ++i) filler += "<b>x</b>";
+  Route("/takarakuji/loto/miniloto/index.html",
+        testing::ResultPage(filler + testing::CurrentMonthTables(Slice(all5_, 10, 12), 0), true));
+  const std::string before5 = testing::ReadFileBytes("OL5.dat");
+  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
+  hp->Timeouts.initialMs = 3000;
+  hp->TempRoot = (tmpDir_.path() / "tmp").string();
+  hp->ExportAfterCollect = false;
+  view_.onPump = [&] {
+    // The extractor's count in the status bar: the page is being read.
+    const std::string parsed = " elements parsed ";
+    if (!view_.status.empty() && view_.status.back().size() > parsed.size() &&
+        view_.status.back().compare(view_.status.back().size() - parsed.size(), parsed.size(), parsed) == 0) {
+      hp->RequestStop();
+    }
+  };
+  RunWithin10s([&] { hp->FormActivate(); });
+  EXPECT_TRUE(hp->Stopped);
+  EXPECT_EQ(hp->ResultCode, -2);
+  EXPECT_TRUE(sink_.shown.empty());
+  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), before5);
+  EXPECT_EQ(server_.requestLines(),
+            (std::vector<std::string>{"HEAD /DataOrvLoto/OL5.dat", "GET /takarakuji/loto/miniloto/index.html"}));
+  EXPECT_EQ(hp->FailedMonths[0], (std::vector<int>{202403}));
+  ExpectNoLeftovers();
+}
+
 TEST_F(CollectionTest, MonthListsFollowTheNextDrawAndTheClock) {
   auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
   hp->Timeouts.initialMs = 3000;

@@ -468,17 +468,30 @@ void HpMain::LotoGetClick() {
   }
 
   std::array<bool, 2> saveFailed = {false, false};
+  std::array<bool, 2> saveStopped = {false, false};  // a stop ended the wait for the lock
   for (int g = 0; g < 2; ++g) {
     ResultLines.push_back("[Loto " + GameText(g) + "]" + CP932("ﾃﾞｰﾀ"));
     if (AddedCount[g] != 0) {
       ListNewDraws(Tables[g], ResultLines, ',', LastDraw[g].drawNo + 1);
       // Under the draw file's lock; draws another writer saved meanwhile stay.
-      if (SaveAddedDraws(Tables[g], g, PosBit, DrawFileBaseName(g)) != DrawSaveResult::Saved) {
+      // While another program holds it the window is served, and a stop ends
+      // the wait.
+      const std::string fileName = DrawFileName(PosBit, DrawFileBaseName(g));
+      LockWait wait;
+      wait.onWaiting = [this, &fileName] {
+        view_.StatusBar(fileName + CP932("を他のプログラムが更新中です。終わるのを待っています．．．"));
+      };
+      wait.keepWaiting = [this] {
+        view_.Pump();
+        return !StopRequested();
+      };
+      const DrawSaveResult saved = SaveAddedDraws(Tables[g], g, PosBit, DrawFileBaseName(g), wait);
+      if (saved != DrawSaveResult::Saved) {
         saveFailed[g] = true;
-        std::string text = DrawFileName(PosBit, DrawFileBaseName(g)) +
-                           CP932("に保存できませんでした。");
+        saveStopped[g] = saved == DrawSaveResult::Cancelled;
+        std::string text = fileName + CP932("に保存できませんでした。");
         AppendStatusLog(kErrLogName, CP932("ﾌｧｲﾙ保存"), text);
-        ShowMessage(text);
+        if (!saveStopped[g]) ShowMessage(text);
       } else if (ExportAfterCollect) {
         ExportDrawTable(g);
       }
@@ -488,15 +501,23 @@ void HpMain::LotoGetClick() {
     ResultLines.push_back("");
   }
 
+  // A stop while a save waited for its file's lock ends the run as stopped.
+  if (!Stopped && StopRequested()) {
+    Stopped = true;
+    lead = CP932("■収集を中止しました。") + lead;
+    AppendStatusLog(kErrLogName, PhasePages(), CP932("収集を中止しました。"));
+    ResultCode = -2;
+  }
   // A table that could not be saved gained nothing on disk: the summary says
-  // so, the count goes back to 0 and the run ends as a local file problem.
+  // so, the count goes back to 0 and the run ends as a local file problem
+  // (unless a stop ended the save's wait).
   for (int g = 0; g < 2; ++g) {
     const std::string& name = g == 0 ? CP932("ﾐﾆﾛﾄ") : CP932("ﾛﾄ６");
     if (saveFailed[g]) {
       lead += cp932::Format(CP932("■%sﾃﾞｰﾀを%d件取得しましたが、ﾌｧｲﾙに保存できませんでした。").c_str(),
                             name.c_str(), AddedCount[g]);
       AddedCount[g] = 0;
-      ResultCode = 1;
+      if (!saveStopped[g]) ResultCode = 1;
     } else if (AddedCount[g] > 0) {
       lead += cp932::Format(CP932("■%sﾃﾞｰﾀを%d件追加しﾌｧｲﾙに保存しました。").c_str(),
                             name.c_str(), AddedCount[g]);

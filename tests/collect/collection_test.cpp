@@ -20,6 +20,7 @@
 #include "core/clock.h"
 #include "core/cp932.h"
 #include "core/draw_file.h"
+#include "core/file_lock.h"
 #include "core/kv_file.h"
 #include "core/messages.h"
 #include "fake_dialup.h"
@@ -932,6 +933,40 @@ TEST_F(CollectionTest, AStopWhileAPageIsReadEndsTheReadingAndTheRun) {
   EXPECT_EQ(server_.requestLines(),
             (std::vector<std::string>{"HEAD /DataOrvLoto/OL5.dat", "GET /takarakuji/loto/miniloto/index.html"}));
   EXPECT_EQ(hp->FailedMonths[0], (std::vector<int>{202403}));
+  ExpectNoLeftovers();
+}
+
+// A draw file held by another program: the save waits with the window
+// served, and a stop ends the wait; that file stays as it was, the other
+// game's draws are saved, and no box holds the user.
+TEST_F(CollectionTest, AStopWhileASaveWaitsForTheDrawFilesLockEndsTheRun) {
+  RouteNewDraws();
+  const std::string before5 = testing::ReadFileBytes("OL5.dat");
+  FileLock other;
+  ASSERT_EQ(other.Acquire("OL5.dat"), FileLock::Held);
+  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
+  hp->Timeouts.initialMs = 3000;
+  hp->TempRoot = (tmpDir_.path() / "tmp").string();
+  hp->ExportAfterCollect = false;
+  view_.onPump = [&] {
+    if (!view_.status.empty() &&
+        view_.status.back() == "OL5.datを他のプログラムが更新中です。終わるのを待っています．．．") {
+      hp->RequestStop();
+    }
+  };
+  RunWithin10s([&] { hp->FormActivate(); });
+  other.Release();
+  EXPECT_TRUE(hp->Stopped);
+  EXPECT_EQ(hp->ResultCode, -2);
+  EXPECT_TRUE(sink_.shown.empty());
+  EXPECT_TRUE(view_.pops.empty());
+  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), before5);
+  EXPECT_EQ(Read(1), all6_);
+  EXPECT_EQ(U(hp->SummaryText),
+            "■収集を中止しました。■ﾐﾆﾛﾄﾃﾞｰﾀを1件取得しましたが、ﾌｧｲﾙに保存できませんでした。"
+            "■ﾛﾄ６ﾃﾞｰﾀを6件追加しﾌｧｲﾙに保存しました。■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
+  EXPECT_EQ(ErrLog(), Entry("ﾌｧｲﾙ保存", "OL5.datに保存できませんでした。") +
+                          Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "収集を中止しました。"));
   ExpectNoLeftovers();
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -645,6 +646,7 @@ void TOrvexForm::closeEvent(QCloseEvent* event) {
     // The engine is working: ask it to stop and close once it has unwound.
     cancel_ = true;
     closePending_ = true;
+    if (popup_ != nullptr) popup_->done(0);
     event->ignore();
     return;
   }
@@ -958,13 +960,18 @@ void TOrvexForm::ShowPopup(const PopupRequest& request) {
   pop->SetCaption(request.caption);
   pop->Msg = request.text;
   pop->Margin = request.margin;
-  if (sleeper_) {
-    sleeper_(request.milliseconds);
-    pop->ShowTimeMs = 0;
-  } else {
-    pop->ShowTimeMs = request.milliseconds;
-  }
-  pop->exec();
+  pop->ShowTimeMs = sleeper_ ? 0 : request.milliseconds;
+  // Not modal: the pop-ups come during long engine work (one per store
+  // window, most of its time), and a modal one would keep the window's close
+  // from reaching it. The controls that could disturb the work are disabled
+  // meanwhile; a close ends the wait at once.
+  QEventLoop wait;
+  connect(pop, &QDialog::finished, &wait, &QEventLoop::quit);
+  popup_ = pop;
+  pop->show();
+  if (sleeper_) sleeper_(request.milliseconds);
+  wait.exec();
+  popup_ = nullptr;
   delete pop;
 }
 

@@ -229,6 +229,7 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   FormulaChooser chooser_;
   std::vector<PopupRequest> popups_;
   std::optional<FixedFontRequest> lastFixedFont_;
+  QDialog* popup_ = nullptr;  // the timed pop-up while it waits
   int engineDepth_ = 0;
   bool cancel_ = false;
   bool closePending_ = false;

@@ -184,6 +184,12 @@ TEST(OrvexFormRun, ClosingDuringAStoreBuildWritesNothingHoldsNothingAndShowsNoth
   f.mainWindow.tables[0].resize(kPrefix);
   f.Setting("isFFM", "1");
   ui::TOrvexForm& w = f.Show();
+  // While a store window's pop-up waits, no modal window keeps a close
+  // (the window manager's) from reaching the analysis window.
+  std::vector<QWidget*> modalDuringPopups;
+  w.SetSleeper([&](int ms) {
+    if (ms == 3000) modalDuringPopups.push_back(QApplication::activeModalWidget());
+  });
   std::vector<std::pair<std::string, bool>> enabled;
   QTimer::singleShot(0, &w, [&] {
     for (QWidget* c : std::initializer_list<QWidget*>{w.sbOrvex3, w.cbBF, w.cbB, w.cbDivine,
@@ -199,6 +205,7 @@ TEST(OrvexFormRun, ClosingDuringAStoreBuildWritesNothingHoldsNothingAndShowsNoth
   for (const auto& [control, on] : enabled) EXPECT_EQ(on, control == "still visible") << control;
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(BackTestPopups(w), 1);
+  EXPECT_EQ(modalDuringPopups, std::vector<QWidget*>{nullptr});
   EXPECT_EQ(testing::ReadFileBytes(f.dir.file(name)), before);
   for (int g = 0; g < 2; ++g) {
     EXPECT_TRUE(w.Context().state.Picks[g].empty());

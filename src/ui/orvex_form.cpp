@@ -406,6 +406,9 @@ void TOrvexForm::BuildComponents() {
     l->setMinimumWidth(1);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   }
+  // The forecast keeps its place while a run has emptied it.
+  stTitle->setMinimumWidth(100);
+  stFcst->setMinimumWidth(180);
   stTitle->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   stFcst->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   stMsg3->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);

@@ -742,6 +742,9 @@ void TOrvexForm::ClearGameResults(int game) { orvex::ClearGameResults(ctx_.state
 
 void TOrvexForm::sbOrvex3Click() {
   if (engineDepth_ > 0 || cancel_) return;
+  // The store files' mode is the hidden IoMode group's item (0 unless code
+  // chose another).
+  if (IoMode->ItemIndex() >= 0) ctx_.inputs.ioMode = IoMode->ItemIndex();
   EngineCall call(*this);
   RunAnalysis(ctx_);
 }

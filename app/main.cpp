@@ -6,6 +6,10 @@
 // the chart window, and runs the event loop until the main window closes. The
 // chart window lives for the whole run and is only hidden when the user
 // closes it.
+//
+// "orvex-loto Nerk [5|6]" is the unattended batch run (core/batch_session.h):
+// one run per program folder, every box answered without showing and logged,
+// the exit code saying how the run went.
 #include <clocale>
 #include <exception>
 #include <memory>
@@ -14,17 +18,24 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "core/batch_session.h"
 #include "core/messages.h"
+#include "core/windows/shw_msg_fix_fnt.h"
 #include "platform/qt/qt_message_sink.h"
 #include "ui/analysis_grids.h"
 #include "ui/chart_view_form.h"
 #include "ui/main_form.h"
+#include "ui/orvex_batch.h"
 #include "ui/orvex_form.h"
 #include "ui/orvex_application.h"
 #include "ui/pictures.h"
 
 int main(int argc, char** argv) {
   using namespace orvex;
+  // Before the application object: a batch start without a display takes the
+  // offscreen platform, and a second run in the same folder ends here.
+  BatchSession batch(argc, argv);
+  if (!batch.Begin()) return batch.ExitCode();
   ui::OrvexApplication app(argc, argv);
   // The caption of the message boxes. Not the display name: on Linux Qt
   // appends that to every window title.
@@ -41,13 +52,30 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(ui::MainIcon());
 
   QtMessageSink sink;
-  SetMessageSink(&sink);
+  if (batch.batch())
+    SetUnattendedWindows(true);  // the batch's own sink logs and answers
+  else
+    SetMessageSink(&sink);
   int code = 1;
   try {
     ui::TMainForm mainForm;
     // The analysis window and the chart window live as long as the main
     // window; the road shows the analysis window modally.
     ui::TOrvexForm orvexForm(mainForm, &mainForm);
+    ui::AttachOrvexBatch(orvexForm);
+    // Where the batch condition is not met and someone can answer, the
+    // window is theirs: its boxes are shown again.
+    orvexForm.BatchProbe = [&] {
+      ui::OrvexBatchProbe(orvexForm, [&] {
+        SetMessageSink(&sink);
+        SetUnattendedWindows(false);
+      });
+    };
+    if (batch.batch()) {
+      mainForm.BatchStarted = true;
+      mainForm.BatchStartGame = batch.batchGame();
+      orvexForm.BatchStarted = true;
+    }
     ui::TChartViewForm chartView;
     chartView.ReleaseOnClose = false;
     mainForm.SetAnalysisWindow(&orvexForm);
@@ -62,6 +90,6 @@ int main(int argc, char** argv) {
     ui::ReportEscapedException(nullptr);
     code = 1;
   }
-  SetMessageSink(nullptr);
-  return code;
+  if (&Messages() == &sink) SetMessageSink(nullptr);
+  return batch.ExitCode(code);
 }

@@ -26,8 +26,10 @@
 #include <system_error>
 
 #include "collect/net_settings.h"
+#include "collect/road.h"
 #include "collect/windows/collect_window.h"
 #include "collect/windows/net_option_dialog.h"
+#include "core/batch_start.h"
 #include "core/cipher_keys.h"
 #include "core/cp932.h"
 #include "core/draw_checks.h"
@@ -46,7 +48,9 @@
 #include "platform/qt/string_grid.h"
 #include "ui/about_box.h"
 #include "ui/chart_view_form.h"
+#include "ui/main_road.h"
 #include "ui/opening_form.h"
+#include "ui/orvex_form.h"
 #include "ui/pictures.h"
 
 #ifndef ORVEX_HELP_PAGE
@@ -453,6 +457,9 @@ void TMainForm::BuildComponents() {
   connect(Loto6OpenItem, &QAction::triggered, this, &TMainForm::sbOpn6Click);
   connect(sbSave, &QToolButton::clicked, this, &TMainForm::sbSaveClick);
   connect(WaveSet, &QPushButton::clicked, this, &TMainForm::WaveSetClick);
+  connect(Auto, &QPushButton::clicked, this, [this] {
+    if (auto* analysis = qobject_cast<TOrvexForm*>(OrvexForm)) StartBatchRun(*this, *analysis, 0);
+  });
   connect(rgSep, &RadioGroup::itemChosen, this, [this](int) { rgSepClick(); });
   connect(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
   connect(StringGrid1, &StringGrid::cellSelected, this, &TMainForm::StringGrid1SelectCell);
@@ -573,6 +580,7 @@ std::string FutureDrawText() {
 bool TMainForm::FutureDrawShown(const DrawTable& table) {
   for (const lottbl& d : table) {
     if (IsFutureDraw(d)) {
+      if (BatchStarted) CurrentBatchReport().failed = true;
       ShowMessage(FutureDrawText());
       QueueQuit();
       return true;
@@ -589,6 +597,8 @@ bool TMainForm::CheckDrawFiles() {
     DrawTableFault fault;
     const std::string base = DrawFileBaseName(game);
     if (ReadCheckedDrawTable(read, game, PositionOffset(), base, fault) != DrawFileCheck::Failed) continue;
+    // A batch start ends with its failure.
+    if (BatchStarted) CurrentBatchReport().failed = true;
     if (fault.fault == DrawFault::Future) {
       ShowMessage(FutureDrawText());
       QueueQuit();
@@ -629,13 +639,28 @@ void TMainForm::FormShow() {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_regular_file(DataPrefix + "5.dat", ec) || !fs::is_regular_file(DataPrefix + "6.dat", ec)) {
+    if (BatchStarted) CurrentBatchReport().failed = true;
     ShowMessage(CP932("ﾃﾞｰﾀﾌｧｲﾙがありません\nｲﾝｽﾄｰﾙをやり直してください"));
     CloseOnActivate = true;
     QTimer::singleShot(0, this, &QWidget::close);
     return;
   }
-  // 8.
+  // 8. A batch start runs instead of the chart hint, unless a table failed
+  // its check (the batch then ends with its failure).
+  if (BatchStarted) {
+    if (!CurrentBatchReport().failed) QueueBatchStart();
+    else QTimer::singleShot(0, this, &QWidget::close);
+    return;
+  }
   Timer2->start();
+}
+
+void TMainForm::QueueBatchStart() {
+  QTimer::singleShot(0, this, [this] {
+    if (ended_) return;
+    if (auto* analysis = qobject_cast<TOrvexForm*>(OrvexForm)) StartBatchRun(*this, *analysis, BatchStartGame);
+    close();
+  });
 }
 
 // ---- Table display ------------------------------------------------------------
@@ -705,9 +730,29 @@ void TMainForm::ScrollGridToEnd() {
   StringGrid1->scrollToBottom();
 }
 
+bool TMainForm::InBatch() const {
+  if (BatchStarted) return true;
+  const auto* analysis = qobject_cast<const TOrvexForm*>(OrvexForm);
+  return analysis != nullptr && analysis->BatchMode();
+}
+
+bool TMainForm::SaveOrDropUnsavedEdits() {
+  if (InBatch()) return true;
+  for (int game = 0; game < 2; ++game) {
+    if (!UnsavedEdits[static_cast<std::size_t>(game)]) continue;
+    if (Messages().Show(UnsavedEditsQuestion(game)) != MsgAnswer::Yes) continue;
+    // A refused or failed save has said why; the edits stay and the road ends.
+    if (!SaveDrawTableChecked(game)) return false;
+  }
+  return true;
+}
+
 void TMainForm::sbExecClick() {
-  // The collection and its outcome (the steps before) come with the
-  // collection's wiring; from here on the road is the analysis window.
+  // Edits not yet saved are saved first or left, as the user says; the
+  // collection, the shake and the question after a collection that fetched
+  // nothing; then the analysis window.
+  if (!SaveOrDropUnsavedEdits()) return;
+  if (!RoadBeforeAnalysis(*this, RoadSleep)) return;
   if (ChartViewForm != nullptr && ChartViewForm->isVisible()) ChartViewForm->close();
   if (OrvexForm != nullptr) OrvexForm->exec();
   // The main window's hints are its widgets' status tips: nothing to install
@@ -828,7 +873,8 @@ void TMainForm::EndProgram() {
     if (dialing_) HpMainForm->Collection().CancelDial();
     HpMainForm->Collection().HangUpStartupDialUp();
   }
-  SaveWindowSettings();
+  // A batch run leaves the user's window settings as they were.
+  if (!BatchStarted) SaveWindowSettings();
   if (soundsLoaded_) {
     PlaySound(SoundSlot::End, true);
     soundsLoaded_ = false;

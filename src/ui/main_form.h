@@ -151,6 +151,17 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   QDialog* OrvexForm = nullptr;
   void SetAnalysisWindow(QDialog* analysis) { OrvexForm = analysis; }
 
+  // A batch start ("Nerk"), set before the first showing: once the showing's
+  // checks pass, the batch run (StartBatchRun with BatchStartGame) is queued
+  // and the window closes after it; no question about unsaved edits, no
+  // chart hint, no window settings saved. A missing or failing draw file and
+  // a draw dated after today mark the batch report failed.
+  bool BatchStarted = false;
+  int BatchStartGame = 0;
+  // The road's sleeps (the pause after the collection, the shake's steps);
+  // null sleeps for real.
+  std::function<void(int ms)> RoadSleep;
+
   // ---- Components ----------------------------------------------------------
   QMenuBar* AppMenu;
   QAction* ExecItem;
@@ -272,6 +283,9 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   bool CheckDrawFiles();
   void RemoveLeftovers();
   void OfferOtherGame(int game);
+  bool InBatch() const;
+  bool SaveOrDropUnsavedEdits();
+  void QueueBatchStart();
   void ConnectEditing();
 
   MainFormServices services_;

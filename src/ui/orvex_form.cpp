@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 #include <cmath>
 #include <utility>
 
@@ -34,6 +36,7 @@
 #include "core/windows/msg_pop.h"
 #include "core/windows/shw_msg_fix_fnt.h"
 #include "engine/analysis_run.h"
+#include "engine/factor_export.h"
 #include "engine/factor_screen.h"
 #include "engine/qreki.h"
 #include "engine/results.h"
@@ -660,7 +663,8 @@ void TOrvexForm::closeEvent(QCloseEvent* event) {
 
 void TOrvexForm::FormClose() {
   if (ChartWindow != nullptr && ChartWindow->isVisible()) ChartWindow->close();
-  SaveAnalysisSettings();
+  // A batch run leaves the user's method, calendar box and window as they were.
+  if (!BatchStarted && !BatchMode()) SaveAnalysisSettings();
   if (overrideCursor_) {
     QApplication::restoreOverrideCursor();
     overrideCursor_ = false;
@@ -883,6 +887,8 @@ void TOrvexForm::pnlBottomClick() {
 }
 
 void TOrvexForm::Sleep(int ms) {
+  // Nobody watches a batch run or a continuous test: no pauses.
+  if (BatchMode() || Busy()) return;
   if (sleeper_) {
     sleeper_(ms);
     return;
@@ -1053,6 +1059,16 @@ void TOrvexForm::FillFactorGrid() {
     StringGrid1->SetCell(0, 0, CP932("↑ ↓"));
   } catch (...) {
   }
+  SetFactorCsvTarget();
+}
+
+void TOrvexForm::SetFactorCsvTarget() {
+  // Only while the hidden CSV button is shown: the shown game's file in the
+  // program folder (the working folder), its folder "Text" made.
+  if (sbSave->isHidden()) return;
+  std::error_code ec;
+  ctx_.window.CsvPath = MakeFactorCsvPath(std::filesystem::current_path(ec).string(), Game());
+  SetHint(sbSave, FactorCsvHint(ctx_.window.CsvPath));
 }
 
 std::vector<std::vector<std::string>> TOrvexForm::FactorGridCells() const {

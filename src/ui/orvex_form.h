@@ -61,6 +61,9 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   int BatchGame = 0;
   // The batch probe (the last step of showing); set by the batch start.
   std::function<void()> BatchProbe;
+  // The program was started for a batch run: the window saves no settings
+  // when it closes (BatchMode is cleared by then).
+  bool BatchStarted = false;
   // The chart window, closed with this window when it is visible.
   QWidget* ChartWindow = nullptr;
 
@@ -218,6 +221,7 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   void ApplyEngineLock();
   void SortFactorGridByDrawOrder();
   int ChooseFormula(int current);
+  void SetFactorCsvTarget();
 
   MainWindowLink& main_;
   AnalysisContext ctx_;

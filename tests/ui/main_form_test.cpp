@@ -472,14 +472,19 @@ TEST_F(MainFormTest, TheRoadClosesTheChartWindowAndShowsTheAnalysisWindowModally
   QDialog analysis(&form);
   form.SetChartWindow(&chart);
   form.SetAnalysisWindow(&analysis);
+  form.RoadSleep = [](int) {};
   std::vector<bool> seen;  // chart visible, analysis modal, for each showing
-  auto answer = [&] {
-    QTimer::singleShot(20, &analysis, [&] {
-      seen.push_back(chart.isVisible());
-      seen.push_back(analysis.isVisible() && analysis.isModal());
-      analysis.reject();
-    });
-  };
+  // The road collects first (nothing can be fetched here; the question after
+  // it is answered No): the analysis window comes after the collection box.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &analysis, [&] {
+    if (!analysis.isVisible()) return;
+    poll.stop();
+    seen.push_back(chart.isVisible());
+    seen.push_back(analysis.isModal());
+    analysis.reject();
+  });
+  auto answer = [&] { poll.start(10); };
   answer();
   QTest::mouseClick(form.sbExec, Qt::LeftButton);
   answer();

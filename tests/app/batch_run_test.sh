@@ -12,6 +12,7 @@
 # the store cache (orvex_analyze --build) and copied into each folder.
 #
 # Cases:
+#   stores     builds the store cache afresh (the fixture step of CTest)
 #   full       flock kv_auto.lock ./orvex-loto Nerk: exit 0, the draw files
 #              extended, both CSV files, only the two index pages asked for,
 #              no ErrLog.txt
@@ -47,6 +48,7 @@ cut_histories() {  # <folder>
 }
 
 # The stores of the cut histories, built once.
+if [ "$case" = stores ]; then rm -rf "$cache"; fi
 if [ ! -f "$cache/bf6y.dat" ]; then
   mkdir -p "$cache"
   cut_histories "$cache"
@@ -56,6 +58,8 @@ if [ ! -f "$cache/bf6y.dat" ]; then
     done
   done
 fi
+
+if [ "$case" = stores ]; then echo "ok (stores)"; exit 0; fi
 
 folder=$work/program
 mkdir "$folder"

@@ -90,7 +90,7 @@ void TMainForm::StringGrid1SelectCell(int col, int row) {
 void TMainForm::StringGrid1SetEditText(int col, int row, const std::string& value) {
   (void)col;
   (void)row;
-  if (GridLoading) return;
+  if (GridLoading || filling_) return;
   const std::string text = cp932::Trim(value);
   if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     // The cell keeps its text and the table its last accepted state. The
@@ -127,6 +127,8 @@ void TMainForm::GridToTable() {
 }
 
 void TMainForm::miDelClick() {
+  // The fill serves events row by row: a half-filled grid is no table.
+  if (filling_) return;
   const int r = StringGrid1->Current().row;
   const int last = StringGrid1->RowCount() - 1;
   // Only the rows below the first editable one can be deleted.
@@ -154,6 +156,7 @@ void TMainForm::miDelClick() {
 }
 
 void TMainForm::miAddClick() {
+  if (filling_) return;
   const int r = StringGrid1->Current().row;
   const int last = StringGrid1->RowCount() - 1;
   if (r < FirstEditableRow(ShownGame) || r > last) return;

@@ -324,6 +324,45 @@ TEST_F(MainFormEditingTest, AddingAndDeletingRows) {
   EXPECT_EQ(form_->Tables(0).size(), n);
 }
 
+// The fill of the grid serves events row by row. An add, a delete or an edit
+// that arrives meanwhile (a popup menu or an editor opened just before) would
+// copy the half-filled grid into the table: it is ignored, whether a game
+// button fills the grid or the road or the analysis window does.
+TEST_F(MainFormEditingTest, EditsArrivingWhileTheGridFillsAreIgnored) {
+  // Short histories keep the fills quick: 745 draws of each game.
+  for (int game : {0, 1}) {
+    DrawTable t;
+    const std::string base = game == 0 ? "L5" : "L6";
+    ReadDrawTable(t, game, kDrawFilePositionOffset, base);
+    t.resize(745);
+    ASSERT_TRUE(WriteDrawTable(t, kDrawFilePositionOffset, base));
+  }
+  Start();
+  sink_.answerYes = true;
+  struct Case {
+    const char* name;
+    bool byButton;  // else as the road and the analysis window fill it
+    std::function<void(TMainForm&)> act;
+  };
+  const std::vector<Case> cases = {
+      {"add", true, [](TMainForm& f) { f.miAddClick(); }},
+      {"delete", false, [](TMainForm& f) { f.miDelClick(); }},
+      {"edit", false, [](TMainForm& f) { f.StringGrid1SetEditText(3, 742, "7"); }},
+  };
+  for (const Case& c : cases) {
+    form_->ReadTables();
+    const DrawTable loto6 = form_->Tables(1);
+    form_->sbOpn5Click();
+    Grid().SetCurrent(3, 742);
+    QTimer::singleShot(0, form_.get(), [this, &c] { c.act(*form_); });
+    c.byButton ? form_->sbOpn6Click() : form_->ShowDrawTable(1);
+    testing::Pump(5);
+    EXPECT_TRUE(form_->Tables(1) == loto6) << c.name;  // (no dump of the draws)
+    EXPECT_FALSE(form_->UnsavedEdits[1]) << c.name;
+    EXPECT_EQ(Grid().RowCount(), 746) << c.name;
+  }
+}
+
 TEST_F(MainFormEditingTest, ClicksAndArrowKeysChartTheChosenColumns) {
   Start();
   TChartViewForm& chart = Chart();

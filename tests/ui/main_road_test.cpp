@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -203,6 +205,117 @@ TEST_F(RoadTest, AStoppedCollectionOrAFailingTableEndsTheRoad) {
     EXPECT_EQ(cp932::ToUtf8(sink_.shown[0].text).rfind("過去データファイル(OL5.dat)が正しくありません。", 0), 0u)
         << cp932::ToUtf8(sink_.shown[0].text);
     EXPECT_TRUE(CurrentBatchReport().failed);
+  }
+}
+
+// sbExecClick: the whole road to the analysis window (a plain dialog here,
+// closed as soon as it shows).
+class ExecRoadTest : public RoadTest {
+ protected:
+  // Clicks sbExec; true when the analysis window was shown.
+  bool Exec(TMainForm& form) {
+    QDialog analysis(&form);
+    form.SetAnalysisWindow(&analysis);
+    form.RoadSleep = [this](int ms) { sleeps_.push_back(ms); };
+    bool shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &analysis, [&] {
+      if (!analysis.isVisible()) return;
+      shown = true;
+      analysis.reject();
+    });
+    poll.start(10);
+    form.sbExecClick();
+    form.SetAnalysisWindow(nullptr);
+    return shown;
+  }
+  std::size_t StoredDraws(int game) {
+    DrawTable t;
+    ReadDrawTable(t, game, kDrawFilePositionOffset, game == 0 ? "L5" : "L6");
+    return t.size();
+  }
+};
+
+TEST_F(ExecRoadTest, AStoppedCollectionOrTheNetworkSettingsShowNoAnalysisWindow) {
+  {
+    SCOPED_TRACE("stopped");
+    TMainForm& form = Start(true, true, 0);
+    stall_ = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!server_.requests().empty() && form.HpMainForm->isVisible()) {
+        poll.stop();
+        form.HpMainForm->close();
+      }
+    });
+    poll.start(10);
+    EXPECT_FALSE(Exec(form));
+    EXPECT_TRUE(form.HpMainForm->Collection().Stopped);
+    stall_ = false;
+    server_.Release();
+    form_->close();
+    form_.reset();
+  }
+  for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+    SCOPED_TRACE(answer == MsgAnswer::Yes ? "-3, Yes" : "-3, No");
+    TMainForm& form = Start(true, true, 0);
+    WriteSetting("set.ini", "MakerHost", server_.hostPort());
+    sink_.answer = answer;
+    bool settingsShown = false;
+    if (answer == MsgAnswer::Yes)
+      testing::WhenShown<NetOptionDialog>([&](NetOptionDialog* d) {
+        settingsShown = true;
+        d->close();
+      });
+    EXPECT_EQ(Exec(form), answer == MsgAnswer::No);
+    EXPECT_EQ(form.HpMainForm->Collection().ResultCode, -3);
+    EXPECT_EQ(settingsShown, answer == MsgAnswer::Yes);
+    form_->close();
+    form_.reset();
+    fs::remove("set.ini");
+  }
+}
+
+TEST_F(ExecRoadTest, UnsavedEditsAreSavedOrLeftAsTheUserSaysAndNeverAskedInABatch) {
+  struct Case {
+    const char* name;
+    MsgAnswer answer;
+    bool batch;
+    bool refused;        // the edit breaks the table: the save refuses it
+    bool asked;
+    std::size_t stored;  // Loto6 draws in the file afterwards (of all6_)
+    bool analysis;
+  };
+  const std::size_t n = 22;
+  const Case cases[] = {
+      {"Yes", MsgAnswer::Yes, false, false, true, n - 1, true},
+      {"No", MsgAnswer::No, false, false, true, n, true},
+      {"Yes, refused", MsgAnswer::Yes, false, true, true, n, false},
+      {"batch", MsgAnswer::Yes, true, false, false, n, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMainForm& form = Start(false, false, 0);
+    ServeNewest(0);  // nothing new; the Loto6 page is not found
+    // An edit of the table not shown: its last draw deleted, or two draws
+    // swapped (their numbers no longer rise).
+    if (c.refused) std::swap(form.DrawTables[1][3], form.DrawTables[1][4]);
+    else form.DrawTables[1].pop_back();
+    form.UnsavedEdits[1] = true;
+    form.BatchStarted = c.batch;
+    sink_.answer = c.answer;
+    sink_.shown.clear();
+    sleeps_.clear();
+    EXPECT_EQ(Exec(form), c.analysis);
+    const MessageRequest question = UnsavedEditsQuestion(1);
+    const bool asked = std::any_of(sink_.shown.begin(), sink_.shown.end(),
+                                   [&](const MessageRequest& r) { return r.text == question.text; });
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(StoredDraws(1), c.stored);
+    EXPECT_EQ(!sleeps_.empty(), c.analysis);  // a refusal ends the road before the collection
+    form.BatchStarted = false;
+    form_->close();
+    form_.reset();
   }
 }
 

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 
 #include "engine/analysis_run.h"
+#include "engine/factor_export.h"
 #include "engine/qreki.h"
 #include "core/windows/qt_test_app.h"
 #include "orvex_form_fixture.h"
@@ -261,6 +263,40 @@ TEST(OrvexForm, BusyAnimationSleepsThePartsTwentyOneTimes) {
                                         33, 16, 8, 8, 16, 0, 33}));
   EXPECT_TRUE(w.sbOrvex3->isVisible());
   EXPECT_FALSE(w.sbOrvex0->isVisible() || w.sbOrvex1->isVisible() || w.sbOrvex2->isVisible());
+}
+
+TEST(OrvexForm, ABatchSleepsNotAndSavesNoSettingsAndAShownCsvButtonFollowsTheGame) {
+  OrvexFormFixture f;
+  ui::TOrvexForm& w = f.Show();
+  // No pauses while nobody watches: a batch run or a continuous test.
+  for (const bool batch : {true, false}) {
+    w.SetBatchMode(batch);
+    w.SetBusy(!batch);
+    f.sleeps.clear();
+    w.AnimateBusy();
+    w.BlinkForecast();
+    EXPECT_TRUE(f.sleeps.empty()) << (batch ? "batch" : "busy");
+  }
+  w.SetBatchMode(false);
+  w.SetBusy(false);
+
+  // Hidden, the CSV button leaves the path alone; shown, each factor screen
+  // names its game's file and says so in the hint.
+  w.sbOpnClick(1);
+  EXPECT_TRUE(w.Context().window.CsvPath.empty());
+  w.sbSave->show();
+  w.sbOpnClick(1);
+  const std::string path = (std::filesystem::current_path() / "Text" / "L4Orv.csv").string();
+  EXPECT_EQ(w.Context().window.CsvPath, path);
+  EXPECT_TRUE(std::filesystem::is_directory("Text"));
+  const std::string hint = FactorCsvHint(path);
+  EXPECT_EQ(w.LongHint(w.sbSave), hint.substr(hint.find('|') + 1));
+
+  // A batch start leaves the user's settings as they were.
+  w.BatchStarted = true;
+  w.close();
+  EXPECT_EQ(f.StoredSetting("isFFM"), "");
+  EXPECT_EQ(f.StoredSetting("O_Width"), "");
 }
 
 TEST(OrvexForm, AnEmptyHistoryShowsNoRowsAndARunTellsWhy) {

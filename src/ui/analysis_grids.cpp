@@ -27,8 +27,6 @@ void ShowHelp(TOrvexForm& form, HelpItem item) {
 
 AnalysisGrids AttachAnalysisGrids(TOrvexForm& form, TChartViewForm* chart) {
   AnalysisContext& ctx = form.Context();
-  form.VerseLines = ui::VerseLines();
-  form.TipLines = ui::TipLines();
   form.StringGrid1->SetTintFunction(FactorGridTint(ctx));
   form.StringGrid2->SetTintFunction(ResultGridTint(ctx));
   if (chart) form.ChartWindow = chart;

@@ -1,8 +1,8 @@
 // Plugs the pieces of the analysis window's grids into TOrvexForm: the cell
 // drawing of both grids, their mouse and key handlers (status texts, the
-// random verse and tip lines, heading sorts, factor charts), the verse and tip
-// lines, the help menu's texts and the past-data filter window behind the
-// hidden sbSelect. Called once, after the window is built.
+// random verse and tip lines, heading sorts, factor charts), the help menu's
+// texts and the past-data filter window behind the hidden sbSelect. Called
+// once, after the window is built.
 #pragma once
 
 #include "ui/grid_handlers.h"

@@ -44,6 +44,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
+#include "ui/help_texts.h"
 #include "ui/radio_group_menu_form.h"
 
 namespace orvex::ui {
@@ -269,11 +270,9 @@ TOrvexForm::TOrvexForm(MainWindowLink& mainWindow, QWidget* owner)
   ctx_.state.ForwardWeight = 1.0;
   SetText(WindowText::Caption, ctx_.window.ScreenTitles[0] + ctx_.window.FfmTitle);
   ctx_.state.MinRows = 30;
-  // 4. The tip lines quoted for the results grid; the verses and the other
-  // tips are filled where the grids' status texts are made.
-  TipLines = {CP932("月の満ち欠けの周期は平均して29.53059日である。"),
-              CP932("ミニロトで1等になる確率は、約0.0006％である。"),
-              CP932("最小二乗法(残差２乗和の極小化)の有効性は、数理統計学的に証明されている。")};
+  // 4.
+  VerseLines = ui::VerseLines();
+  TipLines = ui::TipLines();
   // 5.
   ctx_.window.FactorPanelHeight = 44;
   ctx_.window.ResultPanelHeight = 61;
@@ -296,7 +295,6 @@ TOrvexForm::TOrvexForm(MainWindowLink& mainWindow, QWidget* owner)
   // 8.
   ctx_.state.FormulaNo = 0;
   ctx_.state.ReferenceCount = 2;
-  SelectedColumns.clear();
   ctx_.inputs.batchMode = false;
   BatchGame = 0;
   resize(753, 498);

@@ -55,9 +55,6 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   std::vector<std::string> VerseLines;
   std::vector<std::string> TipLines;
   std::vector<RowSummary> RowSummaries;
-  std::vector<int> SelectedColumns;
-  int MouseCol = -1;
-  int MouseRow = -1;
   int BatchGame = 0;
   // The batch probe (the last step of showing); set by the batch start.
   std::function<void()> BatchProbe;

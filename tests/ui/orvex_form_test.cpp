@@ -15,6 +15,7 @@
 #include "engine/factor_export.h"
 #include "engine/qreki.h"
 #include "core/windows/qt_test_app.h"
+#include "ui/help_texts.h"
 #include "orvex_form_fixture.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
@@ -44,6 +45,9 @@ TEST(OrvexForm, ConstructionTextsStakesHintsAndHiddenControls) {
   EXPECT_EQ(ToUtf8(w.StringGrid1->Cell(0, 0)), "↑ ↓");
   EXPECT_TRUE(w.cbBF->isChecked());
   EXPECT_EQ(w.stResult->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+  // The verse and tip lines are there from the start, whole.
+  EXPECT_TRUE(w.VerseLines == ui::VerseLines());
+  EXPECT_TRUE(w.TipLines == ui::TipLines());
   // A hint "short|long": the short part is the tool tip, the long one goes to
   // StatusBar1 while the pointer is over the control.
   EXPECT_EQ(w.cbMny->toolTip().toStdString(), "１回に投資する金額");

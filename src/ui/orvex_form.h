@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <optional>
@@ -61,8 +62,9 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   // The program was started for a batch run: the window saves no settings
   // when it closes (BatchMode is cleared by then).
   bool BatchStarted = false;
-  // The chart window, closed with this window when it is visible.
-  QWidget* ChartWindow = nullptr;
+  // The chart window, closed with this window when it is visible; empty
+  // once that window is destroyed.
+  QPointer<QWidget> ChartWindow;
 
   AnalysisContext& Context() { return ctx_; }
   const AnalysisContext& Context() const { return ctx_; }

@@ -317,5 +317,23 @@ TEST(OrvexForm, AnEmptyHistoryShowsNoRowsAndARunTellsWhy) {
   EXPECT_TRUE(w.StringGrid1->isVisible());
 }
 
+TEST(OrvexForm, ClosingClosesAVisibleChartWindowAndForgetsADestroyedOne) {
+  OrvexFormFixture f;
+  ui::TOrvexForm& w = f.Show();
+  auto* chart = new QWidget;
+  w.ChartWindow = chart;
+  chart->show();
+  w.close();
+  EXPECT_FALSE(chart->isVisible());
+  // A chart window destroyed meanwhile is no longer reached by the close.
+  f.Show();
+  chart->show();
+  delete chart;
+  EXPECT_EQ(w.ChartWindow, nullptr);
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(f.StoredSetting("isFFM"), "0");
+}
+
 }  // namespace
 }  // namespace orvex

@@ -83,6 +83,7 @@ class RoadTest : public ::testing::Test {
     services.quit = [] {};
     services.splashWait = [](int) {};
     form_ = std::make_unique<TMainForm>(services);
+    form_->BatchStarted = batchStart_;
     form_->show();
     testing::Pump(30);
     return *form_;
@@ -119,7 +120,24 @@ class RoadTest : public ::testing::Test {
   std::vector<lottbl> all5_, all6_;
   std::unique_ptr<TMainForm> form_;
   std::vector<int> sleeps_;
+  bool batchStart_ = false;
 };
+
+TEST_F(RoadTest, ABatchStartWithAFailingDrawFileFailsWithoutARequest) {
+  batchStart_ = true;
+  std::swap(all5_[3], all5_[4]);  // draw numbers no longer rise
+  TMainForm& form = Start(false, false, 0);
+  for (int i = 0; i < 100 && form.isVisible(); ++i) testing::Pump(10);
+  EXPECT_FALSE(form.isVisible());  // closed without a road
+  EXPECT_TRUE(CurrentBatchReport().failed);
+  EXPECT_FALSE(CurrentBatchReport().batchRan);
+  EXPECT_FALSE(form.Timer2->isActive());  // no chart hint
+  EXPECT_TRUE(server_.requests().empty());
+  EXPECT_EQ(BatchExitCode(CurrentBatchReport()), 1);
+  std::string width;
+  ReadSetting("set.ini", "M_Width", width);
+  EXPECT_EQ(width, "");  // no window settings saved
+}
 
 TEST_F(RoadTest, OnlyLoto6AddedWhileMiniLotoIsShownShowsLoto6) {
   TMainForm& form = Start(false, true, 0);

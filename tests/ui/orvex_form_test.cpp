@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -333,6 +334,39 @@ TEST(OrvexForm, ClosingClosesAVisibleChartWindowAndForgetsADestroyedOne) {
   w.close();
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(f.StoredSetting("isFFM"), "0");
+}
+
+TEST(OrvexForm, ScrollPanelsScrollBothGrids) {
+  OrvexFormFixture f;
+  ui::TOrvexForm& w = f.Show();
+  std::vector<std::vector<std::string>> rows(300, std::vector<std::string>(7, "1"));
+  w.FillResultGrid(rows);
+  StringGrid& factors = *w.StringGrid1;
+  StringGrid& results = *w.StringGrid2;
+  const auto click = [](QWidget* panel) { QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(2, 2)); };
+  // The factor grid in view; then the results grid, the factor grid kept
+  // where it was scrolled while hidden.
+  for (StringGrid* shown : {&factors, &results}) {
+    SCOPED_TRACE(shown->objectName().toStdString());
+    w.ShowFactorGrid(shown == &factors);
+    QApplication::processEvents();
+    const int page = shown->VisibleRowCount();
+    ASSERT_GT(page, 2);
+    click(w.pnlBottom);  // the last page of rows in view
+    const int lastPage = shown->TopRow();
+    EXPECT_GE(lastPage + page, shown->RowCount() - 1);
+    EXPECT_LE(lastPage + page, shown->RowCount());
+    click(w.pnlPageup);
+    EXPECT_LT(shown->TopRow(), lastPage);
+    click(w.pnlTop);
+    EXPECT_EQ(shown->TopRow(), 1);
+    click(w.pnlPagedown);
+    EXPECT_GT(shown->TopRow(), 1);
+    click(w.pnlBottom);
+  }
+  // Both were scrolled by the last click.
+  EXPECT_GT(factors.TopRow(), 1000);
+  EXPECT_GT(results.TopRow(), 200);
 }
 
 }  // namespace

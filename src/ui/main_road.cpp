@@ -59,12 +59,18 @@ void ShakeButton(QWidget& button, const RoadSleeper& sleep) {
 }
 
 bool RoadBeforeAnalysis(TMainForm& form, const RoadSleeper& sleep) {
-  // A failing table is never collected onto.
+  // A failing draw file is never collected onto, nor is a failing table in
+  // memory analysed: the file as a whole (a file that ends before its count
+  // reads as a shorter table) and the table the window holds are checked.
   for (int game = 0; game < 2; ++game) {
+    const std::string base = DrawFileBaseName(game);
+    DrawTable onDisk;
     DrawTableFault fault;
-    if (!CheckDrawTable(form.DrawTables[static_cast<std::size_t>(game)], game, &fault)) {
+    const bool filePasses =
+        ReadCheckedDrawTable(onDisk, game, form.PositionOffset(), base, fault) != DrawFileCheck::Failed;
+    if (!filePasses || !CheckDrawTable(form.DrawTables[static_cast<std::size_t>(game)], game, &fault)) {
       MessageRequest r;
-      r.text = DrawFileFaultText(DrawFileName(form.PositionOffset(), DrawFileBaseName(game)), fault);
+      r.text = DrawFileFaultText(DrawFileName(form.PositionOffset(), base), fault);
       r.icon = MsgIcon::Warning;
       Messages().Show(r);
       CurrentBatchReport().failed = true;

@@ -139,6 +139,24 @@ TEST_F(RoadTest, ABatchStartWithAFailingDrawFileFailsWithoutARequest) {
   EXPECT_EQ(width, "");  // no window settings saved
 }
 
+// A draw file that ends before its count says reads as a shorter table that
+// passes every draw check: the road still stops before the collection.
+TEST_F(RoadTest, ADrawFileCutShortStopsTheRoadBeforeTheCollection) {
+  TMainForm& form = Start(false, false, 0);
+  ServeNewest(0);
+  const fs::path file = dir_.path() / "OL5.dat";
+  fs::resize_file(file, fs::file_size(file) - 64);  // the last record gone, the count kept
+  const std::string before = testing::ReadFileBytes(file);
+  sink_.shown.clear();
+  EXPECT_FALSE(Road());
+  EXPECT_TRUE(server_.requests().empty());
+  ASSERT_EQ(sink_.shown.size(), 1u);
+  EXPECT_NE(sink_.shown[0].text.find("OL5.dat"), std::string::npos);
+  EXPECT_TRUE(CurrentBatchReport().failed);
+  EXPECT_EQ(testing::ReadFileBytes(file), before);
+  EXPECT_EQ(form.DrawTables[0].size(), all5_.size());  // what was read at start
+}
+
 TEST_F(RoadTest, OnlyLoto6AddedWhileMiniLotoIsShownShowsLoto6) {
   TMainForm& form = Start(false, true, 0);
   ServeNewest(1);

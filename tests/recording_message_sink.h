@@ -1,9 +1,12 @@
 // A message sink for tests that records what the code under test shows.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/cp932.h"
 #include "core/messages.h"
 
 namespace orvex::testing {
@@ -25,6 +28,33 @@ class RecordingMessageSink : public MessageSink {
   void Log(const std::string&) override {}
 
   std::vector<std::string> shown;
+};
+
+// Installed as the program's message sink for its scope. Keeps every request
+// shown and answers Yes/No questions with `yesNoAnswer` when it is set, every
+// other message (and every question while it is unset) with the
+// non-interactive answer. `onShow` runs while a message is up.
+class AnsweringMessageSink : public MessageSink {
+ public:
+  AnsweringMessageSink() { SetMessageSink(this); }
+  ~AnsweringMessageSink() override { SetMessageSink(nullptr); }
+  AnsweringMessageSink(const AnsweringMessageSink&) = delete;
+  AnsweringMessageSink& operator=(const AnsweringMessageSink&) = delete;
+
+  MsgAnswer Show(const MessageRequest& r) override {
+    shown.push_back(r);
+    if (onShow) onShow();
+    if (r.buttons == MsgButtons::YesNo && yesNoAnswer) return *yesNoAnswer;
+    return r.nonInteractive;
+  }
+  void Log(const std::string&) override {}
+
+  // The last message's text in UTF-8; empty when none was shown.
+  std::string LastText() const { return shown.empty() ? std::string() : cp932::ToUtf8(shown.back().text); }
+
+  std::vector<MessageRequest> shown;
+  std::optional<MsgAnswer> yesNoAnswer;
+  std::function<void()> onShow;
 };
 
 }  // namespace orvex::testing

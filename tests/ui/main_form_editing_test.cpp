@@ -34,6 +34,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/sound_player.h"
 #include "platform/qt/string_grid.h"
+#include "recording_message_sink.h"
 #include "test_support.h"
 #include "ui/chart_view_form.h"
 #include "ui/main_form.h"
@@ -42,23 +43,6 @@ namespace orvex::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records every message and answers the questions as told (else with the
-// non-interactive answer).
-class AnsweringSink : public MessageSink {
- public:
-  AnsweringSink() { SetMessageSink(this); }
-  ~AnsweringSink() override { SetMessageSink(nullptr); }
-  MsgAnswer Show(const MessageRequest& r) override {
-    shown.push_back(r);
-    if (r.buttons == MsgButtons::YesNo && answerYes) return MsgAnswer::Yes;
-    return r.nonInteractive;
-  }
-  void Log(const std::string&) override {}
-  std::string LastText() const { return shown.empty() ? std::string() : cp932::ToUtf8(shown.back().text); }
-  std::vector<MessageRequest> shown;
-  bool answerYes = false;
-};
 
 struct SilentPlayer : SoundPlayer {
   void Play(const std::string&, bool) override {}
@@ -203,7 +187,7 @@ class MainFormEditingTest : public ::testing::Test {
   testing::TempDir dir_;
   FixedClock clock_{{2025, 9, 30, 21, 0, 0, 0}};
   ScopedClock scopedClock_{clock_};
-  AnsweringSink sink_;
+  testing::AnsweringMessageSink sink_;
   NoHttp http_;
   testing::FakeDialupBackend dialup_;
   SilentPlayer player_;
@@ -312,7 +296,7 @@ TEST_F(MainFormEditingTest, AddingAndDeletingRows) {
   ASSERT_EQ(sink_.shown.size(), 1u);
   EXPECT_EQ(sink_.LastText(), "データが有りますが、この行を本当に削除しますか？");
   EXPECT_EQ(form_->Tables(0).size(), n + 1);
-  sink_.answerYes = true;
+  sink_.yesNoAnswer = MsgAnswer::Yes;
   form_->miDelClick();
   EXPECT_EQ(sink_.shown.size(), 2u);
   ASSERT_EQ(form_->Tables(0).size(), n);
@@ -338,7 +322,7 @@ TEST_F(MainFormEditingTest, EditsArrivingWhileTheGridFillsAreIgnored) {
     ASSERT_TRUE(WriteDrawTable(t, kDrawFilePositionOffset, base));
   }
   Start();
-  sink_.answerYes = true;
+  sink_.yesNoAnswer = MsgAnswer::Yes;
   struct Case {
     const char* name;
     bool byButton;  // else as the road and the analysis window fill it
@@ -478,7 +462,7 @@ TEST_F(MainFormEditingTest, AFileChangedSinceTheReadIsNotOverwritten) {
   EXPECT_TRUE(form_->UnsavedEdits[0]);
   EXPECT_TRUE(popups.texts.empty());
 
-  sink_.answerYes = true;
+  sink_.yesNoAnswer = MsgAnswer::Yes;
   form_->sbSaveClick();
   EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), written);
   EXPECT_EQ(form_->Tables(0), theirs);

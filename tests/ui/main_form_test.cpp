@@ -39,6 +39,7 @@
 #include "platform/qt/screen.h"
 #include "platform/qt/sound_player.h"
 #include "platform/qt/string_grid.h"
+#include "recording_message_sink.h"
 #include "test_support.h"
 #include "ui/chart_view_form.h"
 #include "ui/about_box.h"
@@ -47,24 +48,6 @@ namespace orvex::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records every message and answers the questions as told (else with the
-// non-interactive answer).
-class AnsweringSink : public MessageSink {
- public:
-  AnsweringSink() { SetMessageSink(this); }
-  ~AnsweringSink() override { SetMessageSink(nullptr); }
-  MsgAnswer Show(const MessageRequest& r) override {
-    shown.push_back(r);
-    if (onShow) onShow();
-    if (r.buttons == MsgButtons::YesNo && answerYes) return MsgAnswer::Yes;
-    return r.nonInteractive;
-  }
-  void Log(const std::string&) override {}
-  std::vector<MessageRequest> shown;
-  bool answerYes = false;
-  std::function<void()> onShow;  // runs while a message is up
-};
 
 struct FakePlayer : SoundPlayer {
   struct Play_ {
@@ -129,7 +112,7 @@ class MainFormTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  AnsweringSink sink_;
+  testing::AnsweringMessageSink sink_;
   NoHttp http_;
   testing::FakeDialupBackend dialup_;
   FakePlayer player_;
@@ -274,7 +257,8 @@ TEST_F(MainFormTest, ChartHintUntilTheUserAnswersYes) {
     SCOPED_TRACE(std::string("'") + c.stored + "'");
     Store("Info_Chart", c.stored);
     sink_.shown.clear();
-    sink_.answerYes = c.answerYes;
+    if (c.answerYes) sink_.yesNoAnswer = MsgAnswer::Yes;
+    else sink_.yesNoAnswer.reset();
     TMainForm& form = Start();
     ASSERT_TRUE(form.Timer2->isActive());
     form.Timer2Timer();

@@ -30,6 +30,7 @@
 #include "draw_samples.h"
 #include "loopback_http_server.h"
 #include "platform/http_client.h"
+#include "recording_message_sink.h"
 #include "test_support.h"
 #include "ui/main_form.h"
 
@@ -37,20 +38,6 @@ namespace orvex::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records every message and answers questions as told.
-class AnsweringSink : public MessageSink {
- public:
-  AnsweringSink() { SetMessageSink(this); }
-  ~AnsweringSink() override { SetMessageSink(nullptr); }
-  MsgAnswer Show(const MessageRequest& r) override {
-    shown.push_back(r);
-    return r.buttons == MsgButtons::YesNo ? answer : r.nonInteractive;
-  }
-  void Log(const std::string&) override {}
-  std::vector<MessageRequest> shown;
-  MsgAnswer answer = MsgAnswer::No;
-};
 
 // A program folder with twelve MiniLoto draws up to 2024-03-19 and 22 Loto6
 // draws, at 21:00 of that Tuesday; the server answers what `serve` gives, 404
@@ -61,6 +48,7 @@ class RoadTest : public ::testing::Test {
     all5_ = testing::MakeDraws(0, 1, 2024, 1, 2, 12);
     all6_ = testing::MakeDraws(1, 600, 2024, 1, 4, 22);
     CurrentBatchReport() = {};
+    sink_.yesNoAnswer = MsgAnswer::No;
   }
   ~RoadTest() override {
     if (form_) form_->close();
@@ -101,7 +89,7 @@ class RoadTest : public ::testing::Test {
   testing::TempDir dir_;
   FixedClock clock_;
   ScopedClock scoped_;
-  AnsweringSink sink_;
+  testing::AnsweringMessageSink sink_;
   std::map<std::string, std::string> pages_;
   bool stall_ = false;
   testing::LoopbackHttpServer server_{[this](const testing::ServedRequest& q) {
@@ -187,7 +175,7 @@ TEST_F(RoadTest, NothingFetchedAsksTheNetworkQuestion) {
     // The maker's server fails too: -3.
     WriteSetting("set.ini", "MakerHost", server_.hostPort());
     sink_.shown.clear();
-    sink_.answer = answer;
+    sink_.yesNoAnswer = answer;
     bool settingsShown = false;
     if (answer == MsgAnswer::Yes)
       testing::WhenShown<NetOptionDialog>([&](NetOptionDialog* d) {
@@ -296,7 +284,7 @@ TEST_F(ExecRoadTest, AStoppedCollectionOrTheNetworkSettingsShowNoAnalysisWindow)
     SCOPED_TRACE(answer == MsgAnswer::Yes ? "-3, Yes" : "-3, No");
     TMainForm& form = Start(true, true, 0);
     WriteSetting("set.ini", "MakerHost", server_.hostPort());
-    sink_.answer = answer;
+    sink_.yesNoAnswer = answer;
     bool settingsShown = false;
     if (answer == MsgAnswer::Yes)
       testing::WhenShown<NetOptionDialog>([&](NetOptionDialog* d) {
@@ -339,7 +327,7 @@ TEST_F(ExecRoadTest, UnsavedEditsAreSavedOrLeftAsTheUserSaysAndNeverAskedInABatc
     else form.DrawTables[1].pop_back();
     form.UnsavedEdits[1] = true;
     form.BatchStarted = c.batch;
-    sink_.answer = c.answer;
+    sink_.yesNoAnswer = c.answer;
     sink_.shown.clear();
     sleeps_.clear();
     EXPECT_EQ(Exec(form), c.analysis);

@@ -4,9 +4,7 @@
 // runs these replays under a time-out of their own (tests/CMakeLists.txt).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-
+#include "fuzz/corpus_replay.h"
 #include "fuzz/result_pages_entry.h"
 #include "fuzz/text_entry.h"
 #include "test_support.h"
@@ -14,21 +12,10 @@
 namespace orvex {
 namespace {
 
-int Replay(const std::string& folder, void (*entry)(const std::uint8_t*, std::size_t)) {
-  int count = 0;
-  for (const auto& e : std::filesystem::directory_iterator(std::string(ORVEX_TEST_DATA) + "/fuzz/" + folder)) {
-    SCOPED_TRACE(e.path().filename().string());
-    const std::string bytes = testing::ReadFileBytes(e.path().string());
-    entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    ++count;
-  }
-  return count;
-}
-
-TEST(FuzzCorpus, TextInputsEndSafely) { EXPECT_GE(Replay("text", fuzz::TextOne), 8); }
+TEST(FuzzCorpus, TextInputsEndSafely) { EXPECT_GE(testing::ReplayCorpus("text", fuzz::TextOne), 8); }
 
 TEST(FuzzCorpus, ResultPagesReadSafely) {
-  EXPECT_GE(Replay("result_pages", fuzz::ResultPageOne), 6);
+  EXPECT_GE(testing::ReplayCorpus("result_pages", fuzz::ResultPageOne), 6);
 }
 
 }  // namespace

@@ -766,22 +766,17 @@ void TOrvexForm::sbOpnClick(int game) {
   main_.ShowDrawTable(Game());
 }
 
-void TOrvexForm::cbBFClick() {
-  if (switching_) return;
-  switching_ = true;
-  cbB->setChecked(!cbBF->isChecked());
-  switching_ = false;
-  ctx_.inputs.ffm = cbBF->isChecked();
-  ClearGameResults(0);
-  ClearGameResults(1);
-  SetText(WindowText::Caption, ctx_.window.ScreenTitles[0] +
-                                   (cbBF->isChecked() ? ctx_.window.FfmTitle : ctx_.window.BTitle));
-}
+void TOrvexForm::cbBFClick() { MethodBoxClicked(cbBF, cbB); }
 
-void TOrvexForm::cbBClick() {
+void TOrvexForm::cbBClick() { MethodBoxClicked(cbB, cbBF); }
+
+// The two method boxes are exclusive: the other one takes the opposite state
+// (without running its own handler), both games' results go, and the caption
+// names the method now chosen.
+void TOrvexForm::MethodBoxClicked(QCheckBox* clicked, QCheckBox* other) {
   if (switching_) return;
   switching_ = true;
-  cbBF->setChecked(!cbB->isChecked());
+  other->setChecked(!clicked->isChecked());
   switching_ = false;
   ctx_.inputs.ffm = cbBF->isChecked();
   ClearGameResults(0);

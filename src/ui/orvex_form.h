@@ -213,6 +213,7 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   friend class EngineCall;
 
   void BuildComponents();
+  void MethodBoxClicked(QCheckBox* clicked, QCheckBox* other);
   void SetHint(QWidget* control, const std::string& hint);
   void FormResize();
   void Sleep(int ms);

@@ -1,29 +1,14 @@
 // libFuzzer target over the store check and the [FFM] store update (see
 // store_entry.h). It works in a fresh folder below /tmp, removed at the end.
 //   build-fuzz/bin/store_fuzz -max_total_time=300 /tmp/corpus tests/data/fuzz/store
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <string>
 
+#include "fuzz/fuzz_folder.h"
 #include "fuzz/store_entry.h"
 
-namespace {
-std::string folder;
-void RemoveFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char name[] = "/tmp/orvex-fuzz-store-XXXXXX";
-  if (!::mkdtemp(name) || ::chdir(name) != 0) std::abort();
-  folder = name;
-  std::atexit(RemoveFolder);
+  orvex::fuzz::EnterFreshFolder("store");
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "core/batch_start.h"
 #include "core/cp932.h"
 #include "core/messages.h"
 
@@ -26,6 +27,8 @@ void ReportEscapedException(const char* what) {
   r.text = CP932("予期しないエラーが発生しました。プログラムを終了します。");
   if (what && *what) r.text += std::string("\n") + what;
   r.icon = MsgIcon::Error;
+  // A batch start ends with its failure (exit code 1), whatever it had done.
+  CurrentBatchReport().failed = true;
   Messages().Show(r);
   QCoreApplication::exit(1);
 }

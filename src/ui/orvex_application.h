@@ -1,5 +1,5 @@
 // The application object of the windows: an exception that reaches the event
-// loop is shown and ends the program with exit code 1.
+// loop is shown and ends the program with exit code 1 (a batch start too).
 #pragma once
 
 #include <QApplication>

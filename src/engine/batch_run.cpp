@@ -68,8 +68,11 @@ BatchRunOutcome RunBatchGames(AnalysisContext& ctx, int batchGame, BatchControls
   } batchFlag(ctx.inputs.batchMode);
   AnalysisHost& host = ctx.Host();
   for (const int g : BatchGames(batchGame)) {
-    if (host.CancelRequested()) break;
     outcome.games.push_back(g);
+    if (host.CancelRequested()) {
+      outcome.cancelled = true;
+      break;
+    }
     ctx.window.BatchLines.clear();
     ctx.inputs.game = g;
     ctx.state.FactorWindows = FactorWindowsOfGame(g);

@@ -69,7 +69,7 @@ std::string BatchResultBytes(const std::set<std::string>& lines);
 bool WriteBatchResultFile(int game, const std::set<std::string>& lines);
 
 struct BatchRunOutcome {
-  std::vector<int> games;            // the games run, in order
+  std::vector<int> games;            // the games begun, in order (a cancelled one last)
   std::vector<int> filesNotWritten;  // games whose result file could not be written
   bool cancelled = false;            // stopped because the window was closed
 };

@@ -9,10 +9,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "core/batch_session.h"
+#include "core/cp932.h"
 #include "core/messages.h"
 #include "core/windows/kv_vcl.h"
 #include "engine/continuous_test.h"
@@ -49,6 +51,22 @@ void RunOrvexBatch(TOrvexForm& form) {
   BatchReport& report = CurrentBatchReport();
   if (!outcome.cancelled) report.batchRan = true;
   if (!outcome.filesNotWritten.empty()) report.failed = true;
+  if (outcome.cancelled) {
+    // The window was closed during the run: the game in progress and those
+    // after it have no result file, and the batch fails.
+    report.failed = true;
+    std::string missing;
+    for (const int g : BatchGames(form.BatchGame)) {
+      const bool written = std::find(outcome.games.begin(), outcome.games.end(), g) != outcome.games.end() &&
+                           g != outcome.games.back();
+      if (!written) missing += " " + BatchResultFileName(g);
+    }
+    MessageRequest stopped;
+    stopped.text = CP932("分析画面が閉じられたため、一括実行を中止しました。次の予想結果ファイルは保存されていません:") + missing;
+    stopped.icon = MsgIcon::Warning;
+    stopped.nonInteractive = MsgAnswer::Ok;
+    Messages().Show(stopped);
+  }
   QTimer::singleShot(0, &form, [f = &form] { f->close(); });
 }
 

@@ -33,7 +33,8 @@ class OrvexFormControls : public BatchControls {
 // RunBatch: every method for the games of form.BatchGame, the result files
 // written, BatchMode cleared, then the window's close request (queued).
 // CurrentBatchReport() records that the batch ran, and a result file that
-// could not be written as a failure.
+// could not be written, or a batch stopped by closing the window, as a
+// failure.
 void RunOrvexBatch(TOrvexForm& form);
 
 // The batch probe at the end of the window's showing (ProbeBatch on

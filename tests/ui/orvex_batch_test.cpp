@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <regex>
@@ -107,6 +108,24 @@ TEST(OrvexBatch, TooFewDrawsGiveEmptyFilesAndOneGameOnlyItsFile) {
     EXPECT_FALSE(fs::exists("miniloto.csv"));
     ExpectResultFile("loto6.csv", f.form->Context().state.NextDraw[1], 6);
   }
+}
+
+// Someone closes the window during the batch (a run with a display): the
+// files of the games not finished are missing, so the batch fails (exit 1),
+// with a word in the log; it is not "batch condition not met" (2).
+TEST(OrvexBatch, AWindowClosedDuringTheBatchFailsIt) {
+  BatchFixture f;
+  f.Show();
+  f.form->SetBatchMode(true);
+  QTimer::singleShot(0, f.form.get(), [&] { f.form->close(); });  // served inside the first run
+  ui::RunOrvexBatch(*f.form);
+  for (int i = 0; i < 5 && f.form->isVisible(); ++i) QApplication::processEvents();
+  EXPECT_FALSE(f.form->isVisible());
+  EXPECT_FALSE(fs::exists("miniloto.csv"));
+  EXPECT_FALSE(fs::exists("loto6.csv"));
+  EXPECT_EQ(BatchExitCode(CurrentBatchReport()), 1);
+  ASSERT_EQ(f.sink.shown.size(), 1u);
+  EXPECT_NE(f.sink.shown[0].find(" miniloto.csv loto6.csv"), std::string::npos) << f.sink.shown[0];
 }
 
 TEST(OrvexBatch, ProbeWithoutTheLockClosesAtOnceWhereNoOneCanAnswer) {

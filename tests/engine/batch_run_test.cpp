@@ -230,6 +230,13 @@ TEST(BatchRun, AClosedWindowStopsTheBatch) {
   EXPECT_FALSE(fs::exists("miniloto.csv"));
   EXPECT_FALSE(fs::exists("loto6.csv"));
   EXPECT_FALSE(ctx.inputs.batchMode);
+
+  // Closed before the batch began: a stop too, not a batch that ran.
+  host.closed = true;
+  const BatchRunOutcome early = RunBatchGames(ctx, 6, controls);
+  EXPECT_TRUE(early.cancelled);
+  EXPECT_EQ(early.games, (std::vector<int>{1}));
+  EXPECT_FALSE(fs::exists("loto6.csv"));
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/lottery.h"
-#include "engine/regression_core.h"
 #include "draw_fixture.h"
+#include "ffm_fixture.h"
 #include "recording_host.h"
 #include "recording_message_sink.h"
 #include "test_support.h"
@@ -46,16 +46,8 @@ TEST(BatchRun, GamesAndResultFileBytes) {
 // other numbers, so a game's file gets two distinct lines from FFM.
 void ThreeFormulas(AnalysisContext& ctx) {
   const int g = ctx.Game();
-  FormulaIds ids;
-  PickTable picks;
-  std::vector<std::vector<double>> c;
-  std::vector<double> i;
-  RunRegression(ctx, kBMethodMaxFactors, ids, picks, c, i);
-  for (int k = 0; k < kFfmFormulaCount; ++k) {
-    ctx.state.FfmFactorIds[g][k] = ids;
-    ctx.state.FfmPicks[g][k] = picks;
-    ctx.state.FfmLastDraw[g][k] = ctx.state.DrawHistory[g][10].drawNo;
-  }
+  const int last = ctx.state.DrawHistory[g][10].drawNo;
+  testing::FitBAsEveryFfmFormula(ctx, g, {last, last, last});
   std::vector<int>& third = ctx.state.FfmPicks[g][2].back();
   for (std::size_t n = 0; n < third.size(); ++n) third[n] = static_cast<int>(n) + 1;
 }

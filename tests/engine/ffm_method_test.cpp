@@ -25,6 +25,7 @@
 #include "engine/store_checks.h"
 #include "child_process.h"
 #include "draw_fixture.h"
+#include "ffm_fixture.h"
 #include "recording_host.h"
 #include "test_support.h"
 
@@ -921,16 +922,7 @@ TEST(FfmRun, RealHistoryPrefixFormulaChoiceAndExtension) {
 // chooseAfter >= 0: the formula choice changes while the step runs.
 FfmFormulaStep ThreeFormulas(std::array<int, 3> lastDraws, int chooseAfter = -1) {
   return [=](AnalysisContext& ctx) {
-    FormulaIds ids;
-    PickTable picks;
-    std::vector<std::vector<double>> c;
-    std::vector<double> i;
-    RunRegression(ctx, kBMethodMaxFactors, ids, picks, c, i);
-    for (int k = 0; k < kFfmFormulaCount; ++k) {
-      ctx.state.FfmFactorIds[0][k] = ids;
-      ctx.state.FfmPicks[0][k] = picks;
-      ctx.state.FfmLastDraw[0][k] = lastDraws[k];
-    }
+    testing::FitBAsEveryFfmFormula(ctx, 0, lastDraws);
     ctx.state.FfmPicks[0][2].back().assign(7, 9);
     if (chooseAfter >= 0) ctx.state.FormulaNo = chooseAfter;
   };

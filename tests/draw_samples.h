@@ -10,9 +10,9 @@
 
 namespace orvex::testing {
 
-// A valid draw of the game on the date; numbers and amounts follow from the
-// draw number so that every draw differs.
-inline lottbl MakeDraw(int game, int drawNo, int year, int month, int day) {
+// A draw of the game with its number and date fields set as given, all else
+// zero.
+inline lottbl DrawHeader(int game, int drawNo, int year, int month, int day, int weekday) {
   lottbl d{};
   d.game = game;
   d.drawNo = drawNo;
@@ -20,7 +20,14 @@ inline lottbl MakeDraw(int game, int drawNo, int year, int month, int day) {
   d.month = month;
   d.day = day;
   d.ymd = year * 10000 + month * 100 + day;
-  d.weekday = WeekdayOf(year, month, day);
+  d.weekday = weekday;
+  return d;
+}
+
+// A valid draw of the game on the date; numbers and amounts follow from the
+// draw number so that every draw differs.
+inline lottbl MakeDraw(int game, int drawNo, int year, int month, int day) {
+  lottbl d = DrawHeader(game, drawNo, year, month, day, WeekdayOf(year, month, day));
   const int count = game + 5;
   const int highest = game == 0 ? 31 : 43;
   // Steps of 5 stay distinct modulo 31 and 43 for six numbers, and miss 3.

@@ -9,6 +9,7 @@
 #include "core/atomic_file.h"
 #include "core/draw_file.h"
 #include "core/lottery.h"
+#include "../draw_samples.h"
 #include "engine/analysis_state.h"
 
 namespace orvex::testing {
@@ -18,14 +19,7 @@ namespace orvex::testing {
 inline lottbl MakeDraw(int game, int drawNo, std::initializer_list<int> mains, int bonus,
                        int carryOver = 0, int year = 2013, int month = 3, int day = 5,
                        int weekday = 3) {
-  lottbl d{};
-  d.game = game;
-  d.drawNo = drawNo;
-  d.year = year;
-  d.month = month;
-  d.day = day;
-  d.ymd = year * 10000 + month * 100 + day;
-  d.weekday = weekday;
+  lottbl d = DrawHeader(game, drawNo, year, month, day, weekday);
   int s = 0;
   for (int x : mains) d.numbers[s++] = x;
   d.bonus = bonus;

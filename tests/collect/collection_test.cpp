@@ -139,6 +139,23 @@ class CollectionTest : public ::testing::Test {
     std::lock_guard<std::mutex> lock(mu_);
     routes_.erase(path);
   }
+  // A collection on the fixture's fakes with the given first time-out, its
+  // temporary files below the test folder and no export after the run.
+  std::unique_ptr<HpMain> NewCollection(int initialMs = 3000) {
+    auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
+    hp->Timeouts.initialMs = initialMs;
+    hp->TempRoot = (tmpDir_.path() / "tmp").string();
+    hp->ExportAfterCollect = false;
+    return hp;
+  }
+  // Asks the collection to stop once the last request the server saw is
+  // `requestLine` (e.g. "GET /DataOrvLoto/OL5.dat").
+  void StopAtRequest(HpMain& hp, const std::string& requestLine) {
+    view_.onPump = [this, &hp, requestLine] {
+      const auto lines = server_.requestLines();
+      if (!lines.empty() && lines.back() == requestLine) hp.RequestStop();
+    };
+  }
   std::vector<lottbl> Slice(const std::vector<lottbl>& v, int fromNo, int toNo) {
     std::vector<lottbl> out;
     for (const lottbl& d : v) {
@@ -156,10 +173,7 @@ class CollectionTest : public ::testing::Test {
           testing::ResultPage(testing::CurrentMonthTables(Slice(all6_, 617, 621), 1), false));
   }
   std::unique_ptr<HpMain> Run() {
-    auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
-    hp->Timeouts.initialMs = 3000;
-    hp->TempRoot = (tmpDir_.path() / "tmp").string();
-    hp->ExportAfterCollect = false;
+    auto hp = NewCollection();
     hp->FormActivate();
     return hp;
   }
@@ -319,10 +333,7 @@ TEST_F(CollectionTest, EachFailureHasItsResultCodeAndLogEntry) {
       row.setUp();
       view_ = RecordingView();
       sink_.shown.clear();
-      auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
-      hp->Timeouts.initialMs = 3000;
-      hp->TempRoot = (tmpDir_.path() / "tmp").string();
-      hp->ExportAfterCollect = false;
+      auto hp = NewCollection();
       hp->FormActivate();
       EXPECT_EQ(hp->ResultCode, row.code);
       EXPECT_EQ(U(testing::ReadFileBytes("ErrLog.txt")), row.log);
@@ -422,10 +433,7 @@ TEST_F(CollectionTest, ADownloadNoLargerThanTheLocalFileUnderItsLockReplacesNoth
     if (path == "/DataOrvLoto/bf5y.dat") testing::WriteFileBytes("bf5y.dat", std::string(400, 'g'));
   };
   const std::string grownBytes = EncodeDrawFile(grown, kDrawFilePositionOffset);
-  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
-  hp->Timeouts.initialMs = 3000;
-  hp->TempRoot = (tmpDir_.path() / "tmp").string();
-  hp->ExportAfterCollect = false;
+  auto hp = NewCollection();
   hp->StoreCheck = [](std::string_view, int, bool, const DrawTable&, std::string&) { return true; };
   hp->FormActivate();
   onGet_ = nullptr;
@@ -826,14 +834,8 @@ TEST_F(CollectionTest, AStopDuringAStalledPageKeepsTheDrawsAlreadyReadAndEndsThe
   stalled.stall = true;
   Route("/takarakuji/loto/backnumber/lt6-202402.html", stalled);
   const std::string before6 = testing::ReadFileBytes("OL6.dat");
-  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
-  hp->Timeouts.initialMs = 30000;
-  hp->TempRoot = (tmpDir_.path() / "tmp").string();
-  hp->ExportAfterCollect = false;
-  view_.onPump = [&] {
-    const auto lines = server_.requestLines();
-    if (!lines.empty() && lines.back() == "GET /takarakuji/loto/backnumber/lt6-202402.html") hp->RequestStop();
-  };
+  auto hp = NewCollection(30000);
+  StopAtRequest(*hp, "GET /takarakuji/loto/backnumber/lt6-202402.html");
   RunWithin10s([&] { hp->FormActivate(); });
   server_.Release();
   EXPECT_FALSE(server_.stallOver());
@@ -863,10 +865,7 @@ TEST_F(CollectionTest, AStopDuringAMakerDownloadKeepsTheDrawFileAndMergesNoEarli
   for (int i = 0; i < 5; ++i) page5.back().numbers[i] = 2 * (i + 1);
   Route("/takarakuji/loto/miniloto/index.html",
         testing::ResultPage(testing::CurrentMonthTables(page5, 0), true));
-  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
-  hp->Timeouts.initialMs = 30000;
-  hp->TempRoot = (tmpDir_.path() / "tmp").string();
-  hp->ExportAfterCollect = false;
+  auto hp = NewCollection(30000);
   hp->FormActivate();
   ASSERT_EQ(hp->ResultCode, -2);  // draw 13 refused as not yet drawn
   ASSERT_EQ(Read(0).back().drawNo, 12);
@@ -881,10 +880,7 @@ TEST_F(CollectionTest, AStopDuringAMakerDownloadKeepsTheDrawFileAndMergesNoEarli
   server_.clearRequests();
   sink_.shown.clear();
   view_.pops.clear();
-  view_.onPump = [&] {
-    const auto lines = server_.requestLines();
-    if (!lines.empty() && lines.back() == "GET /DataOrvLoto/OL5.dat") hp->RequestStop();
-  };
+  StopAtRequest(*hp, "GET /DataOrvLoto/OL5.dat");
   RunWithin10s([&] { hp->FormActivate(); });
   server_.Release();
   EXPECT_FALSE(server_.stallOver());
@@ -913,10 +909,7 @@ TEST_F(CollectionTest, AStopWhileAPageIsReadEndsTheReadingAndTheRun) {
   Route("/takarakuji/loto/miniloto/index.html",
         testing::ResultPage(filler + testing::CurrentMonthTables(Slice(all5_, 10, 12), 0), true));
   const std::string before5 = testing::ReadFileBytes("OL5.dat");
-  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
-  hp->Timeouts.initialMs = 3000;
-  hp->TempRoot = (tmpDir_.path() / "tmp").string();
-  hp->ExportAfterCollect = false;
+  auto hp = NewCollection();
   view_.onPump = [&] {
     // The extractor's count in the status bar: the page is being read.
     const std::string parsed = " elements parsed ";
@@ -944,10 +937,7 @@ TEST_F(CollectionTest, AStopWhileASaveWaitsForTheDrawFilesLockEndsTheRun) {
   const std::string before5 = testing::ReadFileBytes("OL5.dat");
   FileLock other;
   ASSERT_EQ(other.Acquire("OL5.dat"), FileLock::Held);
-  auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
-  hp->Timeouts.initialMs = 3000;
-  hp->TempRoot = (tmpDir_.path() / "tmp").string();
-  hp->ExportAfterCollect = false;
+  auto hp = NewCollection();
   view_.onPump = [&] {
     if (!view_.status.empty() &&
         view_.status.back() == "OL5.datを他のプログラムが更新中です。終わるのを待っています．．．") {
@@ -1051,10 +1041,7 @@ TEST_F(CollectionTest, NewerTestFilesAreFetchedAfterOnePopUpAndKeptOnlyWhenTheSt
     std::filesystem::remove("ErrLog.txt");
     view_ = RecordingView();
     std::vector<Seen> seen;
-    auto hp = std::make_unique<HpMain>(http_, view_, dialup_, waiter_);
-    hp->Timeouts.initialMs = 3000;
-    hp->TempRoot = (tmpDir_.path() / "tmp").string();
-    hp->ExportAfterCollect = false;
+    auto hp = NewCollection();
     if (c.setCheck) {
       hp->StoreCheck = [&](std::string_view bytes, int game, bool calendar, const DrawTable& history,
                            std::string& reason) {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -81,6 +82,20 @@ class RoadTest : public ::testing::Test {
     const auto& all = game == 0 ? all5_ : all6_;
     pages_[game == 0 ? "/takarakuji/loto/miniloto/index.html" : "/takarakuji/loto/loto6/index.html"] =
         testing::ResultPage(testing::CurrentMonthTables({all[all.size() - 2], all.back()}, game), true);
+  }
+  // Runs `act` once, as soon as the collection window is up and the server
+  // has seen a request; polls for as long as the returned timer lives.
+  std::unique_ptr<QTimer> WhenCollectionAsks(TMainForm& form, std::function<void()> act) {
+    auto poll = std::make_unique<QTimer>();
+    QTimer* timer = poll.get();
+    QObject::connect(timer, &QTimer::timeout, [this, &form, timer, act] {
+      if (!server_.requests().empty() && form.HpMainForm->isVisible()) {
+        timer->stop();
+        act();
+      }
+    });
+    poll->start(10);
+    return poll;
   }
   bool Road() {
     return RoadBeforeAnalysis(*form_, [this](int ms) { sleeps_.push_back(ms); });
@@ -203,14 +218,7 @@ TEST_F(RoadTest, AStoppedCollectionOrAFailingTableEndsTheRoad) {
     TMainForm& form = Start(true, true, 0);
     stall_ = true;
     // Closed (as for Alt+F4) once the first request arrives: no answer comes.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!server_.requests().empty() && form.HpMainForm->isVisible()) {
-        poll.stop();
-        form.HpMainForm->close();
-      }
-    });
-    poll.start(10);
+    const auto poll = WhenCollectionAsks(form, [&] { form.HpMainForm->close(); });
     EXPECT_FALSE(Road());
     EXPECT_TRUE(form.HpMainForm->Collection().Stopped);
     stall_ = false;
@@ -265,14 +273,7 @@ TEST_F(ExecRoadTest, AStoppedCollectionOrTheNetworkSettingsShowNoAnalysisWindow)
     SCOPED_TRACE("stopped");
     TMainForm& form = Start(true, true, 0);
     stall_ = true;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!server_.requests().empty() && form.HpMainForm->isVisible()) {
-        poll.stop();
-        form.HpMainForm->close();
-      }
-    });
-    poll.start(10);
+    const auto poll = WhenCollectionAsks(form, [&] { form.HpMainForm->close(); });
     EXPECT_FALSE(Exec(form));
     EXPECT_TRUE(form.HpMainForm->Collection().Stopped);
     stall_ = false;
@@ -351,16 +352,11 @@ TEST_F(RoadTest, DISABLED_WriteCollectionBoxScreenshot) {
   TMainForm& form = Start(true, true, 0);
   stall_ = true;
   bool saved = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!server_.requests().empty() && form.HpMainForm->isVisible()) {
-      poll.stop();
-      testing::Pump(300);
-      saved = form.HpMainForm->grab().save(QStringLiteral(ORVEX_SOURCE_DIR "/docs/collection_box.png"));
-      form.HpMainForm->close();
-    }
+  const auto poll = WhenCollectionAsks(form, [&] {
+    testing::Pump(300);
+    saved = form.HpMainForm->grab().save(QStringLiteral(ORVEX_SOURCE_DIR "/docs/collection_box.png"));
+    form.HpMainForm->close();
   });
-  poll.start(10);
   Road();
   EXPECT_TRUE(saved);
   stall_ = false;

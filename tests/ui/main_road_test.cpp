@@ -83,6 +83,17 @@ class RoadTest : public ::testing::Test {
     pages_[game == 0 ? "/takarakuji/loto/miniloto/index.html" : "/takarakuji/loto/loto6/index.html"] =
         testing::ResultPage(testing::CurrentMonthTables({all[all.size() - 2], all.back()}, game), true);
   }
+  // Answers the network question with `answer`; after a Yes the network
+  // settings come up, are closed at once and `settingsShown` is set.
+  void AnswerNetworkQuestion(MsgAnswer answer, bool& settingsShown) {
+    sink_.yesNoAnswer = answer;
+    settingsShown = false;
+    if (answer == MsgAnswer::Yes)
+      testing::WhenShown<NetOptionDialog>([&settingsShown](NetOptionDialog* d) {
+        settingsShown = true;
+        d->close();
+      });
+  }
   // Runs `act` once, as soon as the collection window is up and the server
   // has seen a request; polls for as long as the returned timer lives.
   std::unique_ptr<QTimer> WhenCollectionAsks(TMainForm& form, std::function<void()> act) {
@@ -190,13 +201,8 @@ TEST_F(RoadTest, NothingFetchedAsksTheNetworkQuestion) {
     // The maker's server fails too: -3.
     WriteSetting("set.ini", "MakerHost", server_.hostPort());
     sink_.shown.clear();
-    sink_.yesNoAnswer = answer;
     bool settingsShown = false;
-    if (answer == MsgAnswer::Yes)
-      testing::WhenShown<NetOptionDialog>([&](NetOptionDialog* d) {
-        settingsShown = true;
-        d->close();
-      });
+    AnswerNetworkQuestion(answer, settingsShown);
     EXPECT_EQ(Road(), answer == MsgAnswer::No);
     EXPECT_EQ(form.HpMainForm->Collection().ResultCode, -3);
     ASSERT_FALSE(sink_.shown.empty());
@@ -285,13 +291,8 @@ TEST_F(ExecRoadTest, AStoppedCollectionOrTheNetworkSettingsShowNoAnalysisWindow)
     SCOPED_TRACE(answer == MsgAnswer::Yes ? "-3, Yes" : "-3, No");
     TMainForm& form = Start(true, true, 0);
     WriteSetting("set.ini", "MakerHost", server_.hostPort());
-    sink_.yesNoAnswer = answer;
     bool settingsShown = false;
-    if (answer == MsgAnswer::Yes)
-      testing::WhenShown<NetOptionDialog>([&](NetOptionDialog* d) {
-        settingsShown = true;
-        d->close();
-      });
+    AnswerNetworkQuestion(answer, settingsShown);
     EXPECT_EQ(Exec(form), answer == MsgAnswer::No);
     EXPECT_EQ(form.HpMainForm->Collection().ResultCode, -3);
     EXPECT_EQ(settingsShown, answer == MsgAnswer::Yes);

@@ -1,6 +1,8 @@
 // libFuzzer target over the settings file routines (see settings_entry.h). It
 // works in a fresh folder below /tmp, removed at the end.
-//   build-fuzz/bin/settings_fuzz -max_total_time=300 /tmp/corpus tests/data/fuzz/settings
+//   build-fuzz/bin/settings_fuzz -max_total_time=300 /tmp/corpus "$PWD/tests/data/fuzz/settings"
+// The target works in a folder of its own, so the corpus folders are given as
+// absolute paths.
 #include <cstddef>
 #include <cstdint>
 

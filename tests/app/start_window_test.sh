@@ -19,6 +19,11 @@ cp "$exe" "$work/orvex-loto"
 for f in "$src"/data/*; do cp "$f" "$work/"; done
 if [ "$mode" = missing ]; then rm "$work/OL6.dat"; fi
 
+# A sanitizer build's leak report must name our leaks only: the X platform's
+# D-Bus and fontconfig keep theirs until the process ends.
+printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' > "$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 # CTest runs on Qt's offscreen platform; the program needs the X display here.
 env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a bash "$src/tests/app/drive_window.sh" "$work" "$mode"
 

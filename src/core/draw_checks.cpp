@@ -1,6 +1,7 @@
 #include "core/draw_checks.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "core/atomic_file.h"
 #include "core/clock.h"
@@ -227,6 +228,13 @@ DrawFileCheck ReadCheckedDrawTable(DrawTable& table, int game, int positionOffse
                                    const std::string& baseName, DrawTableFault& fault,
                                    bool checkFuture) {
   fault = DrawTableFault{};
+  // A file that cannot be read as a draw file: nothing read, the reason named.
+  const auto unreadable = [&](std::string reason) {
+    table.clear();
+    fault.fault = DrawFault::Unreadable;
+    fault.reason = std::move(reason);
+    return DrawFileCheck::Failed;
+  };
   std::string bytes;
   switch (ReadStoredFile(DrawFileName(positionOffset, baseName), bytes, kMaxDrawFileSize)) {
     case StoredFileRead::Ok:
@@ -234,21 +242,11 @@ DrawFileCheck ReadCheckedDrawTable(DrawTable& table, int game, int positionOffse
     case StoredFileRead::Missing:
       return DrawFileCheck::Missing;
     case StoredFileRead::NotRegular:
-      table.clear();
-      fault.fault = DrawFault::Unreadable;
-      fault.reason = CP932("通常のファイルではありません");
-      return DrawFileCheck::Failed;
+      return unreadable(CP932("通常のファイルではありません"));
     case StoredFileRead::TooLarge:
-      table.clear();
-      fault.fault = DrawFault::Unreadable;
-      fault.reason = cp932::Format(CP932("ファイルが大きすぎます(%zuバイトまで)").c_str(),
-                                   kMaxDrawFileSize);
-      return DrawFileCheck::Failed;
+      return unreadable(cp932::Format(CP932("ファイルが大きすぎます(%zuバイトまで)").c_str(), kMaxDrawFileSize));
     case StoredFileRead::Failed:
-      table.clear();
-      fault.fault = DrawFault::Unreadable;
-      fault.reason = CP932("読み込めません");
-      return DrawFileCheck::Failed;
+      return unreadable(CP932("読み込めません"));
   }
   return CheckDrawFileImage(bytes, game, positionOffset, table, &fault, checkFuture)
              ? DrawFileCheck::Passed

@@ -4,6 +4,9 @@
 #   - fit sets of a Loto6-sized table, fast against exact, one core and all cores;
 #   - back/forward-test stores: one added window on the whole Loto6 history,
 #     a whole store of a 200-draw prefix, the store codec;
+#   - the four stores built from scratch from the shipped histories, one core
+#     (pinned) and all cores: times (median of RUNS=N runs, default 1), peak
+#     memory and the check that every store has its recorded bytes;
 #   - a full [B] analysis run of each game, factor tables included and not;
 #   - agreement of every (window, number) fit over history windows of both
 #     games (WINDOWS=N windows per game, default 50; WINDOWS=100000 takes
@@ -22,6 +25,9 @@ cd "$here"
   ORVEX_BENCH_DRAWS=0 "$build/bench/bench_ffm_store_bench" --benchmark_filter='OneAdded|BfStore'
   echo "== back/forward-test store (whole store of a 200-draw Loto6 prefix)"
   "$build/bench/bench_ffm_store_bench" --benchmark_filter='WholeStore'
+  echo "== the four stores from scratch (shipped histories; one core pinned, all cores)"
+  "$build/bench/bench_store_build_bench" --runs "${RUNS:-1}" ||
+    echo "!! a store build failed or a store differs from its recorded bytes"
   echo "== [B] analysis runs"
   "$build/bench/bench_analysis_run_bench"
   for game in 6 5; do

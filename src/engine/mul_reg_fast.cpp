@@ -171,6 +171,67 @@ __attribute__((target("avx2"))) void GramRowsAvx2(const double* cen, int n, int 
   }
 }
 
+// The cross products of every column of the centred n x stride matrix with
+// four centred targets t0..t0+3 (yc: n rows of tstride values), into out (4
+// rows of stride). Every entry is a sum over the rows in their order of one
+// product each, as a single target's loop sums it.
+void TargetCrossPlain(const double* cen, int n, int stride, const double* yc, int tstride, int t0,
+                      double* out) {
+  for (int q = 0; q < 4; ++q) {
+    double* o = out + static_cast<std::size_t>(q) * stride;
+    for (int a = 0; a < stride; ++a) o[a] = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double* r = cen + static_cast<std::size_t>(i) * stride;
+      const double w = yc[static_cast<std::size_t>(i) * tstride + t0 + q];
+      for (int a = 0; a < stride; ++a) o[a] += r[a] * w;
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void TargetCrossAvx2(const double* cen, int n, int stride,
+                                                     const double* yc, int tstride, int t0,
+                                                     double* out) {
+  for (int b0 = 0; b0 < stride; b0 += 8) {
+    V4 s[4][2];
+    for (auto& row : s) row[0] = row[1] = V4{0, 0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+      const double* r = cen + static_cast<std::size_t>(i) * stride;
+      const double* w = yc + static_cast<std::size_t>(i) * tstride + t0;
+      V4 x0, x1;
+      std::memcpy(&x0, r + b0, sizeof x0);
+      std::memcpy(&x1, r + b0 + 4, sizeof x1);
+      for (int q = 0; q < 4; ++q) {
+        const V4 u = {w[q], w[q], w[q], w[q]};
+        s[q][0] += x0 * u;
+        s[q][1] += x1 * u;
+      }
+    }
+    for (int q = 0; q < 4; ++q) {
+      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0, &s[q][0], sizeof(V4));
+      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0 + 4, &s[q][1], sizeof(V4));
+    }
+  }
+}
+
+// f[i] += a * col[i] for i in [0, n): one product and one addition per value.
+void AddScaledPlain(double* f, const double* col, double a, int n) {
+  for (int i = 0; i < n; ++i) f[i] += a * col[i];
+}
+
+__attribute__((target("avx2"))) void AddScaledAvx2(double* f, const double* col, double a,
+                                                   int n) {
+  const V4 u = {a, a, a, a};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    V4 x, v;
+    std::memcpy(&x, col + i, sizeof x);
+    std::memcpy(&v, f + i, sizeof v);
+    v += u * x;
+    std::memcpy(f + i, &v, sizeof v);
+  }
+  for (; i < n; ++i) f[i] += a * col[i];
+}
+
 std::atomic<int>& WideVectorsFlag() {
   static std::atomic<int> flag{__builtin_cpu_supports("avx2") ? 1 : 0};
   return flag;
@@ -239,8 +300,10 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
 // The state of one target's fit.
 class TargetFit {
  public:
-  TargetFit(const FactorGram& g, const double* y, double penalty, FitCounters* counters)
-      : g_(g), y_(y), n_(g.n), p_(g.p), penalty_(penalty), counters_(counters) {}
+  TargetFit(const FactorGram& g, const double* y, const double* targetCross, double penalty,
+            FitCounters* counters)
+      : g_(g), y_(y), targetCross_(targetCross), n_(g.n), p_(g.p), penalty_(penalty),
+        counters_(counters) {}
 
   void Run(int kmaxIn, bool aicSelection, bool precompute, TargetModel& model) {
     const int n = n_, p = p_;
@@ -255,15 +318,20 @@ class TargetFit {
     // version sums them.
     yc_.resize(n);
     for (int i = 0; i < n; ++i) yc_[i] = y_[i] - yMean_;
-    sy_.assign(g_.stride, 0.0);
-    for (int i = 0; i < n; ++i) {
-      const double* r = &g_.centred[static_cast<std::size_t>(i) * g_.stride];
-      const double w = yc_[i];
-      for (int a = 0; a < g_.stride; ++a) sy_[a] += r[a] * w;
+    if (targetCross_ != nullptr) {
+      sy_.assign(targetCross_, targetCross_ + g_.stride);
+    } else {
+      sy_.assign(g_.stride, 0.0);
+      for (int i = 0; i < n; ++i) {
+        const double* r = &g_.centred[static_cast<std::size_t>(i) * g_.stride];
+        const double w = yc_[i];
+        for (int a = 0; a < g_.stride; ++a) sy_[a] += r[a] * w;
+      }
     }
     syy_ = 0.0;
     for (int i = 0; i < n; ++i) syy_ += yc_[i] * yc_[i];
-    const bool flatTarget = SampleVariance(y_, n, yMean_) < kTiny;
+    yVariance_ = SampleVariance(y_, n, yMean_);
+    const bool flatTarget = yVariance_ < kTiny;
 
     AllocateScratch(std::max(kmax, 1));
     std::vector<int>& order = model.order;
@@ -283,8 +351,8 @@ class TargetFit {
     maxDiag_ = 0.0;
     exactMode_ = false;
 
-    std::vector<double> candR(p), candAic(p), stepR(kmax), stepAic(kmax);
-    std::vector<char> candExact(p), stepExact(kmax);
+    std::vector<double> candR(p), candAic(p), candRss(p), stepR(kmax), stepAic(kmax);
+    std::vector<char> candExact(p), candPending(p), stepExact(kmax);
     set_.resize(std::max(kmax, 1));
 
     for (int i = 0; i < kmax; ++i) {
@@ -295,8 +363,10 @@ class TargetFit {
         best = i;
         candR[best] = 0.0;
         candExact[best] = 0;
+        candPending[best] = 0;
       } else {
-        for (int q = i; q < p; ++q) Score(i, order[q], candR[q], candAic[q], candExact[q]);
+        for (int q = i; q < p; ++q)
+          Score(i, order[q], candR[q], candAic[q], candRss[q], candPending[q], candExact[q]);
         best = FirstMaxIndex(candR, i, p - 1);
         // Near-ties are settled by exact fits, in the order tried.
         const double rb = candR[best];
@@ -308,9 +378,17 @@ class TargetFit {
             if (candR[q] >= floor && !candExact[q]) {
               Exact(i, order[q], candR[q], candAic[q]);
               candExact[q] = 1;
+              candPending[q] = 0;
             }
           }
           best = FirstMaxIndex(candR, i, p - 1);
+        }
+        // The AIC of a fast score is only needed where it decides: for the
+        // candidate chosen.
+        if (candPending[best]) {
+          const int m = i + 1;
+          candAic[best] = n_ * std::log(candRss[best] / n_) + (m + 1) * penalty_;
+          candPending[best] = 0;
         }
       }
       const int chosen = order[best];
@@ -390,7 +468,10 @@ class TargetFit {
   // Candidate j at step i (i factors chosen): R, AIC and whether they come
   // from an exact fit. An AIC of NaN asks for an exact fit should the
   // candidate be chosen.
-  void Score(int i, int j, double& r, double& aic, char& exact) {
+  // A fast score leaves the AIC to be computed from rss (pending set) unless
+  // it is a near-perfect fit.
+  void Score(int i, int j, double& r, double& aic, double& rssOut, char& pending, char& exact) {
+    pending = 0;
     // A row and column of exact zeros (a constant column): Gauss-Jordan finds
     // no pivot in it whatever the other factors, so the matrix is singular.
     bool zero = Cross(j, j) == 0.0;
@@ -420,9 +501,12 @@ class TargetFit {
           const double ssr = ssr_ + eres_[j] * eres_[j] / d;
           const double rss = syy_ - ssr;
           r = std::sqrt(ssr / syy_);
-          aic = rss > kNearPerfect * syy_
-                    ? n_ * std::log(rss / n_) + (m + 1) * penalty_
-                    : std::numeric_limits<double>::quiet_NaN();
+          if (rss > kNearPerfect * syy_) {
+            rssOut = rss;
+            pending = 1;
+          } else {
+            aic = std::numeric_limits<double>::quiet_NaN();
+          }
           exact = 0;
           if (counters_) ++counters_->fastCandidates;
           return;
@@ -477,14 +561,33 @@ class TargetFit {
         coef_[c] = b_[c];
         icpt -= b_[c] * g_.means[set_[c]];
       }
-      const MulRegTable& x = *g_.x;
-      for (int i = 0; i < n; ++i) {
-        const double* row = x[g_.rowBegin + i].data();
-        double v = icpt;
-        for (int c = 0; c < k; ++c) v += coef_[c] * row[set_[c]];
-        f[i] = v;
+      if (g_.columns != nullptr) {
+        // Column by column: every row's value is still the intercept plus
+        // the terms in order of entry.
+        for (int i = 0; i < n; ++i) f[i] = icpt;
+        const bool avx2 = WideVectorsOn();
+        for (int c = 0; c < k; ++c) {
+          const double* col = g_.columns + static_cast<std::size_t>(set_[c]) * g_.columnStride +
+                              static_cast<std::size_t>(g_.rowBegin);
+          if (avx2) {
+            AddScaledAvx2(f.data(), col, coef_[c], n);
+          } else {
+            AddScaledPlain(f.data(), col, coef_[c], n);
+          }
+        }
+      } else {
+        const MulRegTable& x = *g_.x;
+        for (int i = 0; i < n; ++i) {
+          const double* row = x[g_.rowBegin + i].data();
+          double v = icpt;
+          for (int c = 0; c < k; ++c) v += coef_[c] * row[set_[c]];
+          f[i] = v;
+        }
       }
-      r = MultipleR(f.data(), y_, n, yMean_);
+      // MultipleR with the target's variance computed once.
+      r = yVariance_ < kTiny
+              ? 0.0
+              : std::sqrt(SampleVariance(f.data(), n, Mean(f.data(), n)) / yVariance_);
       aic = ModelAic(y_, f.data(), n, k, penalty_);
     }
     if (intercept) *intercept = icpt;
@@ -538,10 +641,11 @@ class TargetFit {
 
   const FactorGram& g_;
   const double* y_;
+  const double* targetCross_;
   const int n_, p_;
   const double penalty_;
   FitCounters* counters_;
-  double yMean_ = 0.0, syy_ = 0.0, ssr_ = 0.0, traceInv_ = 0.0, maxDiag_ = 0.0;
+  double yMean_ = 0.0, yVariance_ = 0.0, syy_ = 0.0, ssr_ = 0.0, traceInv_ = 0.0, maxDiag_ = 0.0;
   bool exactMode_ = false;
   std::vector<double> yc_, sy_, dres_, gsq_, eres_, g_rows_, rinv_;
   std::vector<std::vector<double>> m_;
@@ -570,16 +674,51 @@ bool TargetsTaken(const MulRegTable& targets, int n) {
 
 bool FitSetOfRows(const MulRegTable& x, const MulRegTable& targets, int n, int kmax,
                   bool aicSelection, bool precompute, double penalty,
-                  std::vector<TargetModel>& models, FitCounters* counters) {
+                  std::vector<TargetModel>& models, FitCounters* counters,
+                  const ColumnTable* columns) {
   if (!FastPathTakes(x, 0, n) || !TargetsTaken(targets, n)) return false;
   FactorGram gram;
   BuildGram(x, 0, n, gram, 1);
-  const std::size_t t = targets[0].size();
+  if (columns != nullptr && columns->rows >= static_cast<std::size_t>(n) &&
+      columns->columns == static_cast<std::size_t>(gram.p)) {
+    gram.columns = columns->values.data();
+    gram.columnStride = columns->rows;
+  }
+  const int t = static_cast<int>(targets[0].size());
   models.assign(t, TargetModel{});
-  std::vector<double> y(n);
-  for (std::size_t j = 0; j < t; ++j) {
+  if (t == 0) return true;
+  // Every target's values, and centred as each target's fit centres them.
+  std::vector<double> ys(static_cast<std::size_t>(t) * n);
+  for (int j = 0; j < t; ++j) {
+    double* y = &ys[static_cast<std::size_t>(j) * n];
     for (int i = 0; i < n; ++i) y[i] = targets[i][j];
-    FitTarget(gram, y.data(), kmax, aicSelection, precompute, penalty, models[j], counters);
+  }
+  const int tstride = (t + 3) / 4 * 4;
+  std::vector<double> yc(static_cast<std::size_t>(n) * tstride, 0.0);
+  for (int j = 0; j < t; ++j) {
+    const double* y = &ys[static_cast<std::size_t>(j) * n];
+    const double mean = Mean(y, n);
+    for (int i = 0; i < n; ++i) yc[static_cast<std::size_t>(i) * tstride + j] = y[i] - mean;
+  }
+  // The targets' cross products with the factors in one pass over the
+  // centred factors per four targets.
+  const int stride = gram.stride;
+  std::vector<double> cross(static_cast<std::size_t>(tstride) * stride);
+  const bool avx2 = WideVectorsOn();
+  for (int t0 = 0; t0 < tstride; t0 += 4) {
+    double* out = &cross[static_cast<std::size_t>(t0) * stride];
+    if (avx2) {
+      TargetCrossAvx2(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
+    } else {
+      TargetCrossPlain(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
+    }
+  }
+  yc.clear();
+  yc.shrink_to_fit();
+  for (int j = 0; j < t; ++j) {
+    FitTargetWithCross(gram, &ys[static_cast<std::size_t>(j) * n],
+                       &cross[static_cast<std::size_t>(j) * stride], kmax, aicSelection,
+                       precompute, penalty, models[j], counters);
   }
   return true;
 }
@@ -616,20 +755,55 @@ void BuildGram(const MulRegTable& x, int rowBegin, int n, FactorGram& gram, int 
   BuildGramServed(x, rowBegin, n, gram, threads <= 0 ? DefaultThreads() : threads, nullptr);
 }
 
-void FitTarget(const FactorGram& gram, const double* y, int kmax, bool aicSelection,
-               bool precompute, double penalty, TargetModel& model, FitCounters* counters) {
+namespace {
+
+void FitTargetImpl(const FactorGram& gram, const double* y, const double* targetCross, int kmax,
+                   bool aicSelection, bool precompute, double penalty, TargetModel& model,
+                   FitCounters* counters) {
   std::fexcept_t saved;
   std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
   std::feclearexcept(FE_ALL_EXCEPT);
   model.faulted = false;
   try {
-    TargetFit fit(gram, y, penalty, counters);
+    TargetFit fit(gram, y, targetCross, penalty, counters);
     fit.Run(kmax, aicSelection, precompute, model);
   } catch (...) {
     model.faulted = true;
   }
   if (std::fetestexcept(kFpFaults) != 0) model.faulted = true;
   std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+}
+
+}  // namespace
+
+void FitTarget(const FactorGram& gram, const double* y, int kmax, bool aicSelection,
+               bool precompute, double penalty, TargetModel& model, FitCounters* counters) {
+  FitTargetImpl(gram, y, nullptr, kmax, aicSelection, precompute, penalty, model, counters);
+}
+
+void FitTargetWithCross(const FactorGram& gram, const double* y, const double* targetCross,
+                        int kmax, bool aicSelection, bool precompute, double penalty,
+                        TargetModel& model, FitCounters* counters) {
+  FitTargetImpl(gram, y, targetCross, kmax, aicSelection, precompute, penalty, model, counters);
+}
+
+void ToColumns(const MulRegTable& x, std::size_t rows, ColumnTable& out) {
+  out.rows = 0;
+  out.columns = 0;
+  out.values.clear();
+  rows = std::min(rows, x.size());
+  if (rows == 0) return;
+  const std::size_t p = x[0].size();
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (x[i].size() != p) return;  // ragged: no column table
+  }
+  out.values.resize(rows * p);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const double* row = x[i].data();
+    for (std::size_t j = 0; j < p; ++j) out.values[j * rows + i] = row[j];
+  }
+  out.rows = rows;
+  out.columns = p;
 }
 
 }  // namespace fastreg

@@ -79,6 +79,11 @@ struct FactorGram {
   std::vector<double> means;       // p column means, as Mean() gives them
   std::vector<double> centred;     // n x stride: x - mean, row by row (padding 0)
   std::vector<double> cross;       // p x p: sum over rows of centred products
+  // Optional: the raw values column by column, value (i, j) of the table at
+  // columns[j * columnStride + i] (i counted from the table's first row, not
+  // from rowBegin). The fitted values are then computed on whole columns.
+  const double* columns = nullptr;
+  std::size_t columnStride = 0;
 };
 
 // Whether the fast path takes rows [rowBegin, rowBegin + n) of x: at least
@@ -126,15 +131,33 @@ void FitTarget(const FactorGram& gram, const double* y, int kmax, bool aicSelect
                bool precompute, double penalty, TargetModel& model,
                FitCounters* counters = nullptr);
 
+// The same with the target's cross products with the centred factors already
+// summed (stride values, as FitTarget sums them: over the rows in their order).
+void FitTargetWithCross(const FactorGram& gram, const double* y, const double* targetCross,
+                        int kmax, bool aicSelection, bool precompute, double penalty,
+                        TargetModel& model, FitCounters* counters = nullptr);
+
+// A table column by column: value (i, j) at values[j * rows + i].
+struct ColumnTable {
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  std::vector<double> values;
+};
+// The first `rows` rows of x column by column (rows of p values each).
+void ToColumns(const MulRegTable& x, std::size_t rows, ColumnTable& out);
+
 // The fit set of rows [0, n) of x against the same rows of the targets on
 // the calling thread (no host): one model per target column. False, with
 // nothing computed, when the fast path does not take these rows (see
 // FastPathTakes; the targets' rows must all have the first row's length and
 // hold values the fast path takes). A model with `faulted` set must be fitted
 // by the exact regression.
+// columns (may be absent): x column by column (at least n rows), shared by
+// the calls; the same results either way.
 bool FitSetOfRows(const MulRegTable& x, const MulRegTable& targets, int n, int kmax,
                   bool aicSelection, bool precompute, double penalty,
-                  std::vector<TargetModel>& models, FitCounters* counters = nullptr);
+                  std::vector<TargetModel>& models, FitCounters* counters = nullptr,
+                  const ColumnTable* columns = nullptr);
 
 // Runs body(i) for every i in [0, count) on up to `threads` workers (0: one
 // per core) while the calling thread serves the host: progress(done) as

@@ -49,22 +49,46 @@ int CountCommonValues(const std::vector<int>& a, const std::vector<int>& b) {
   return count;
 }
 
+namespace {
+
+// The number of distinct values of a[0..na) that occur in b[0..nb): what
+// CountCommonValues counts, without building sets (a ticket has a handful of
+// numbers).
+int CountCommon(const int* a, std::size_t na, const int* b, std::size_t nb) {
+  int count = 0;
+  for (std::size_t i = 0; i < na; ++i) {
+    bool seen = false;
+    for (std::size_t j = 0; j < i && !seen; ++j) seen = a[j] == a[i];
+    if (seen) continue;
+    for (std::size_t j = 0; j < nb; ++j) {
+      if (b[j] == a[i]) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
 TicketResult EvaluateTicket(int game, const lottbl& draw, const PickRow& picks,
                             int referenceCount) {
   TicketResult r;
   const std::size_t n = static_cast<std::size_t>(MainNumberCount(game));
-  const std::vector<int> m(draw.numbers, draw.numbers + n);
-  const std::vector<int> bonus{draw.bonus};
+  const int* m = draw.numbers;
+  const int* bonus = &draw.bonus;
   const std::size_t predictedEnd = std::min(n, picks.size());
-  const std::vector<int> p(picks.begin(), picks.begin() + predictedEnd);
+  const int* p = picks.data();
   const std::size_t referenceEnd =
       std::min(picks.size(), predictedEnd + static_cast<std::size_t>(std::max(referenceCount, 0)));
-  const std::vector<int> ref(picks.begin() + predictedEnd, picks.begin() + referenceEnd);
+  const int* ref = picks.data() + predictedEnd;
+  const std::size_t refCount = referenceEnd - predictedEnd;
 
-  r.mainHits = CountCommonValues(m, p);
-  r.bonusHit = CountCommonValues(bonus, p);
-  r.referenceMainHits = CountCommonValues(m, ref);
-  r.referenceBonusHit = CountCommonValues(bonus, ref);
+  r.mainHits = CountCommon(m, n, p, predictedEnd);
+  r.bonusHit = CountCommon(bonus, 1, p, predictedEnd);
+  r.referenceMainHits = CountCommon(m, n, ref, refCount);
+  r.referenceBonusHit = CountCommon(bonus, 1, ref, refCount);
 
   const int own = PrizeClass(game, r.mainHits, r.bonusHit != 0);
   if (own > 0) {
@@ -78,24 +102,56 @@ TicketResult EvaluateTicket(int game, const lottbl& draw, const PickRow& picks,
   return r;
 }
 
+namespace {
+
+// Whether score a ranks before score b: higher first, a score that is no
+// number after every other.
+bool RanksBefore(double a, double b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a > b;
+}
+
+}  // namespace
+
 void PickNumbers(int game, int count, const std::vector<std::vector<double>>& values,
                  PickTable& picks) {
-  const int h = HighestNumber(game);
+  const int h = std::min(HighestNumber(game), 64);
   count = std::clamp(count, 0, h);
-  std::vector<double> candidates(h);
-  std::iota(candidates.begin(), candidates.end(), 1.0);
   picks.resize(values.size());
-  std::vector<double> scores(h);
+  // The best `count` numbers of a row by insertion, in the order a stable
+  // sort of all numbers by score gives them: a number goes after every one
+  // it does not rank before, so equal scores keep the lower number first.
+  double best[64];  // a game has at most 43 numbers
   for (std::size_t r = 0; r < values.size(); ++r) {
     const auto& row = values[r];
-    for (int i = 0; i < h; ++i)
-      scores[i] = i < static_cast<int>(row.size()) ? row[i] : -std::numeric_limits<double>::infinity();
-    picks[r].assign(count, 0);
-    SelectTopScored(candidates, scores, picks[r], count);
+    PickRow& out = picks[r];
+    out.resize(static_cast<std::size_t>(count));
+    int held = 0;
+    for (int i = 0; i < h && count > 0; ++i) {
+      const double v =
+          i < static_cast<int>(row.size()) ? row[i] : -std::numeric_limits<double>::infinity();
+      int at = held;
+      while (at > 0 && RanksBefore(v, best[at - 1])) --at;
+      if (at >= count) continue;
+      const int last = std::min(held, count - 1);
+      for (int k = last; k > at; --k) {
+        best[k] = best[k - 1];
+        out[k] = out[k - 1];
+      }
+      best[at] = v;
+      out[at] = i + 1;
+      if (held < count) ++held;
+    }
   }
 }
 
 void EvaluateStoredFormula(int game, const bftest& record, const FactorMatrix& factorRows,
+                           std::vector<std::vector<double>>& values) {
+  EvaluateStoredFormula(game, record, std::span<const FactorRow>(factorRows), values);
+}
+
+void EvaluateStoredFormula(int game, const bftest& record, std::span<const FactorRow> factorRows,
                            std::vector<std::vector<double>>& values) {
   const int h = HighestNumber(game);
   values.resize(factorRows.size());
@@ -115,6 +171,11 @@ void EvaluateStoredFormula(int game, const bftest& record, const FactorMatrix& f
 }
 
 bool AccumulateTestBalance(int game, const PickTable& picks, const DrawTable& draws,
+                           bftest& record, bool forward) {
+  return AccumulateTestBalance(game, picks, std::span<const lottbl>(draws), record, forward);
+}
+
+bool AccumulateTestBalance(int game, const PickTable& picks, std::span<const lottbl> draws,
                            bftest& record, bool forward) {
   if (draws.size() < picks.size()) return false;
   double& balance = forward ? record.forwardBalance : record.backBalance;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,11 +74,17 @@ void PickNumbers(int game, int count, const std::vector<std::vector<double>>& va
 // row is left out.
 void EvaluateStoredFormula(int game, const bftest& record, const FactorMatrix& factorRows,
                            std::vector<std::vector<double>>& values);
+// The same on a range of factor rows (a window's rows without copying them).
+void EvaluateStoredFormula(int game, const bftest& record, std::span<const FactorRow> factorRows,
+                           std::vector<std::vector<double>>& values);
 
 // Pick row i evaluated against draw i, the net winnings and predicted-number
 // classes added to the record's back (forward = false) or forward test.
 // False, with the record unchanged, when there are fewer draws than pick rows.
 bool AccumulateTestBalance(int game, const PickTable& picks, const DrawTable& draws,
+                           bftest& record, bool forward);
+// The same on a range of draws.
+bool AccumulateTestBalance(int game, const PickTable& picks, std::span<const lottbl> draws,
                            bftest& record, bool forward);
 
 // The BF score: over the game's classes, back hits x prize x weights[0] +

@@ -35,7 +35,9 @@ WindowFitAhead::WindowFitAhead(int game, const FactorMatrix& factors, const Fact
     : game_(game == 0 ? 0 : 1), factors_(factors), hits_(hits), first_(firstRows),
       last_(std::min({lastRows, factors.size(), hits.size()})), host_(host),
       threads_(threads <= 0 ? fastreg::DefaultThreads() : threads),
-      ahead_(4 * static_cast<std::size_t>(threads_)) {}
+      ahead_(4 * static_cast<std::size_t>(threads_)) {
+  if (first_ < last_) fastreg::ToColumns(factors_, last_, columns_);
+}
 
 WindowFitAhead::~WindowFitAhead() {
   {
@@ -64,7 +66,7 @@ void WindowFitAhead::Work() {
     }
     Slot slot;
     slot.taken = fastreg::FitSetOfRows(factors_, hits_, static_cast<int>(rows), kFfmMaxFactors,
-                                       true, true, 2.0, slot.models);
+                                       true, true, 2.0, slot.models, nullptr, &columns_);
     if (slot.taken && Assemble(rows, slot) && tester_) {
       try {
         tester_(rows, slot.fit, slot.tests);

@@ -95,6 +95,7 @@ class WindowFitAhead {
   const FactorMatrix factors_;
   const FactorMatrix hits_;
   std::size_t first_, last_;
+  fastreg::ColumnTable columns_;  // the factor rows column by column, shared by the workers
   RegressionHost& host_;
   int threads_;
   std::size_t ahead_;  // windows fitted beyond the one last asked for

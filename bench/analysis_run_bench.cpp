@@ -3,9 +3,18 @@
 // run as the run button does it: fresh tables, fit, results), and without
 // them (fit and results on tables built once). The second argument switches
 // the calendar-divination factors on.
+//
+// The [FFM] store step on an up-to-date store of the whole history (built
+// once, in a temporary folder, before timing): the read, the store check, the
+// ranking and the re-run of the three best records' forward tests; nothing is
+// written.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "../tests/engine/draw_fixture.h"
@@ -14,6 +23,7 @@
 #include "engine/analysis_run.h"
 #include "engine/factor_screen.h"
 #include "engine/factor_tables.h"
+#include "engine/ffm_method.h"
 #include "engine/regression_core.h"
 #include "engine/results.h"
 
@@ -92,6 +102,53 @@ BENCHMARK(BM_FactorTablesOnly)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A temporary program folder, entered for the benchmark's life.
+struct TempFolder {
+  std::filesystem::path folder, here;
+  TempFolder() {
+    here = std::filesystem::current_path();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orvex-run-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    folder = tmpl;
+    std::filesystem::current_path(folder);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(here, ec);
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
+void BM_FfmUpToDateStore(benchmark::State& state) {
+  TempFolder temp;
+  Setup s(static_cast<int>(state.range(0)));
+  s.ctx.inputs.ffm = true;
+  const int g = s.ctx.Game();
+  s.ctx.state.DrawHistory[g] = s.host.tables[g];
+  ComputeFactorTables(s.ctx);
+  DropIncompleteRows(s.ctx);
+  {
+    BfStore store;
+    std::string name;
+    BfRanking ranking;
+    if (LoadUpdateBfFile(s.ctx, store, name, ranking) <= 0) {
+      state.SkipWithError("store not built");
+      return;
+    }
+  }
+  std::size_t records = 0;
+  for (auto _ : state) {
+    BfStore store;
+    std::string name;
+    BfRanking ranking;
+    if (LoadUpdateBfFile(s.ctx, store, name, ranking) != 0) state.SkipWithError("not up to date");
+    records = store.size();
+    benchmark::DoNotOptimize(ranking.indices[1].data());
+  }
+  state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_FfmUpToDateStore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

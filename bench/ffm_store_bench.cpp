@@ -3,9 +3,10 @@
 // first N, 0 the whole history), calendar factors off, in a temporary folder:
 //   - one added window: the usual extension after one new draw: the store of
 //     the windows up to draw 199 is read, every record forward-tested on the
-//     new draw, the new window fitted and back-tested, the store ranked and
-//     rewritten (the stored records are copies of one fitted record: their
-//     forward tests cost the same as real ones);
+//     new draw, the new window fitted and back-tested, the store ranked, the
+//     three best records' forward tests re-run and the store rewritten (the
+//     stored records are copies of one fitted record with their own forward
+//     results: their forward tests cost the same as real ones);
 //   - whole store: every window from the 30th usable draw on, built from
 //     scratch and written.
 // Both fit as the program does (the fast fit set, windows fitted ahead on
@@ -25,6 +26,7 @@
 #include "engine/factor_tables.h"
 #include "engine/bf_test.h"
 #include "engine/ffm_method.h"
+#include "engine/ticket_eval.h"
 
 namespace {
 
@@ -77,10 +79,20 @@ void BM_FfmOneAddedWindow(benchmark::State& state) {
     state.SkipWithError("window failed");
     return;
   }
+  // Each copy carries its true forward results on the draws after it up to
+  // the store's last, as the store step re-runs those of the three best.
   BfStore before;
-  for (int r = s.ctx.state.MinRows - 1; r < rows - 1; ++r) {
+  const auto& st = s.ctx.state;
+  for (int r = st.MinRows - 1; r < rows - 1; ++r) {
     bftest rec = fitted;
-    rec.lastDrawNo = s.ctx.state.DrawHistory[1][r].drawNo;
+    rec.lastDrawNo = st.DrawHistory[1][r].drawNo;
+    const FactorMatrix after(st.FactorTable[1].begin() + r + 1, st.FactorTable[1].begin() + rows - 1);
+    const DrawTable afterDraws(st.DrawHistory[1].begin() + r + 1, st.DrawHistory[1].begin() + rows - 1);
+    std::vector<std::vector<double>> values;
+    EvaluateStoredFormula(1, rec, after, values);
+    PickTable picks;
+    PickNumbers(1, MainNumberCount(1), values, picks);
+    AccumulateTestBalance(1, picks, afterDraws, rec, true);
     before.push_back(rec);
   }
   for (auto _ : state) {

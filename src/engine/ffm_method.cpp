@@ -95,6 +95,50 @@ void Rank(int g, const BfStore& store, const AnalysisState& s, std::vector<int>&
   WriteBfScoreReport(g, store, kBfRankCount, Weights(s), indices, scores);
 }
 
+// Re-runs the forward test of the ranked records (the three best) on the
+// usable rows after each record's window, with the routine that gave them
+// their forward results in BuildBfTests, and compares hits and balance
+// exactly: the forward tests of a store's extensions add up to one test over
+// all those rows (whole-yen amounts add exactly in doubles). False with
+// `damage` naming the first record that differs: the store was damaged,
+// belongs to the other almanac choice, or was built on draws since edited. A
+// record that ends before the first usable draw is passed over, as its
+// results hold draws that are not here.
+bool ForwardResultsMatch(int g, const BfStore& store, const std::vector<int>& ranked,
+                         const AnalysisState& s, std::string& damage) {
+  const DrawTable& draws = s.DrawHistory[g];
+  const std::size_t rows =
+      std::min({draws.size(), s.FactorTable[g].size(), s.HitTable[g].size()});
+  if (rows == 0) return true;
+  const auto rowsBegin = draws.begin();
+  const auto rowsEnd = draws.begin() + static_cast<std::ptrdiff_t>(rows);
+  const int count = std::min<int>(kFfmFormulaCount, static_cast<int>(store.size()));
+  for (int k = 0; k < count && k < static_cast<int>(ranked.size()); ++k) {
+    const int index = ranked[k];
+    if (index < 0 || index >= static_cast<int>(store.size())) continue;
+    const bftest& stored = store[static_cast<std::size_t>(index)];
+    if (stored.lastDrawNo < rowsBegin->drawNo) continue;
+    const auto after = std::upper_bound(rowsBegin, rowsEnd, stored.lastDrawNo,
+                                        [](int no, const lottbl& d) { return no < d.drawNo; });
+    const std::ptrdiff_t from = after - rowsBegin;
+    const FactorMatrix factors(s.FactorTable[g].begin() + from,
+                               s.FactorTable[g].begin() + static_cast<std::ptrdiff_t>(rows));
+    const DrawTable afterDraws(after, rowsEnd);
+    bftest rerun = stored;
+    rerun.forwardHits = {};
+    rerun.forwardBalance = 0.0;
+    const bool tested = ForwardTest(g, rerun, factors, afterDraws);
+    if (!tested || rerun.forwardHits != stored.forwardHits ||
+        rerun.forwardBalance != stored.forwardBalance) {
+      damage = cp932::Format(
+          CP932("第%d件(第%d回までの予想式): フォワードテストの結果が過去データと一致しません").c_str(),
+          index + 1, stored.lastDrawNo);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -404,29 +448,32 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
     store.clear();
     return kBfWriteFailed;
   }
-  if (!readable) {
-    if (!damage.empty() && Unattended(ctx)) {
-      Messages().Log(label + CP932("が壊れています: ") + damage + CP932("。作り直します。"));
-    } else if (!Unattended(ctx)) {
-      MessageRequest question;
-      question.text =
-          label +
-          (damage.empty() ? CP932("が有りません。\n")
-                          : CP932("が壊れています。\n") + damage + "\n") +
-          CP932("\nこのＰＣで計算して作成するか、再インストールする必要があります。\n"
-                "前者の場合、データ毎に最適予想式を作成し、バック／フォワードテストをするため、\n"
-                "ＰＣの性能にもよりますが、処理に数時間かかります。計算する場合は「はい」を、\n"
-                "再インストールする場合は「いいえ」を選択して下さい。");
-      question.icon = MsgIcon::Warning;
-      question.buttons = MsgButtons::YesNo;
-      question.nonInteractive = MsgAnswer::No;
-      if (ctx.Host().ShowMessage(question) != MsgAnswer::Yes) {
-        store.clear();
-        return kBfReadFailed;
-      }
+  // The question of a missing or damaged store (unattended: a log line for a
+  // damaged one); false when the user declines the build.
+  const auto agreesToBuild = [&](const std::string& fault) {
+    if (Unattended(ctx)) {
+      if (!fault.empty())
+        Messages().Log(label + CP932("が壊れています: ") + fault + CP932("。作り直します。"));
+      return true;
     }
+    MessageRequest question;
+    question.text =
+        label +
+        (fault.empty() ? CP932("が有りません。\n") : CP932("が壊れています。\n") + fault + "\n") +
+        CP932("\nこのＰＣで計算して作成するか、再インストールする必要があります。\n"
+              "前者の場合、データ毎に最適予想式を作成し、バック／フォワードテストをするため、\n"
+              "ＰＣの性能にもよりますが、処理に数時間かかります。計算する場合は「はい」を、\n"
+              "再インストールする場合は「いいえ」を選択して下さい。");
+    question.icon = MsgIcon::Warning;
+    question.buttons = MsgButtons::YesNo;
+    question.nonInteractive = MsgAnswer::No;
+    return ctx.Host().ShowMessage(question) == MsgAnswer::Yes;
+  };
+  if (!readable && !agreesToBuild(damage)) {
     store.clear();
+    return kBfReadFailed;
   }
+  if (!readable) store.clear();
 
   for (int i = 0; i < 2; ++i) {
     ranking.indices[i].assign(kBfRankCount, 0);
@@ -434,29 +481,54 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
   }
   const int oldCount = static_cast<int>(store.size());
 
-  if (heldRecords) {
-    const int newest = s.DrawHistory[g].empty() ? 0 : s.DrawHistory[g].back().drawNo;
-    Rank(g, store, s, ranking.indices[0], ranking.scores[0]);
-    const bool rewritesForm = ioMode == 1 || ioMode == 2;
-    if (!rewritesForm && newest <= store.back().lastDrawNo) {
-      ranking.indices[1] = ranking.indices[0];
-      ranking.scores[1] = ranking.scores[0];
-      return 0;
+  // A store built from scratch announces no change: both rankings are the
+  // new one.
+  const auto buildAnew = [&]() -> int {
+    store.clear();
+    if (!BuildBfTests(ctx, store)) {
+      store.clear();
+      return kBfCancelled;
     }
+    Rank(g, store, s, ranking.indices[1], ranking.scores[1]);
+    ranking.indices[0] = ranking.indices[1];
+    ranking.scores[0] = ranking.scores[1];
+    if (!WriteBfStoreFile(name, ioMode, key, store)) return kBfWriteFailed;
+    return static_cast<int>(store.size());
+  };
+  // A held store whose best records' forward results differ from the history
+  // is damaged after all: whatever was added to it is dropped, and only a
+  // store built from scratch is written.
+  const auto rebuildUnmatched = [&](const std::string& fault) -> int {
+    store.clear();
+    if (!agreesToBuild(fault)) return kBfReadFailed;
+    if (unwritable()) return kBfWriteFailed;
+    return buildAnew();
+  };
+  if (!heldRecords) return buildAnew();
+
+  // A store whose last draw lies beyond the history counts as up to date and
+  // is not re-run: its forward results hold draws that are not here.
+  const int newest = s.DrawHistory[g].empty() ? 0 : s.DrawHistory[g].back().drawNo;
+  const bool ahead = newest < store.back().lastDrawNo;
+  std::string unmatched;
+  Rank(g, store, s, ranking.indices[0], ranking.scores[0]);
+  const bool rewritesForm = ioMode == 1 || ioMode == 2;
+  if (!rewritesForm && newest <= store.back().lastDrawNo) {
+    if (!ahead && !ForwardResultsMatch(g, store, ranking.indices[0], s, unmatched))
+      return rebuildUnmatched(unmatched);
+    ranking.indices[1] = ranking.indices[0];
+    ranking.scores[1] = ranking.scores[0];
+    return 0;
   }
 
-  if (heldRecords && unwritable()) return kBfWriteFailed;
+  if (unwritable()) return kBfWriteFailed;
   if (!BuildBfTests(ctx, store)) {
     store.clear();
     return kBfCancelled;
   }
-
   Rank(g, store, s, ranking.indices[1], ranking.scores[1]);
-  if (!heldRecords) {
-    // A store built anew announces no change.
-    ranking.indices[0] = ranking.indices[1];
-    ranking.scores[0] = ranking.scores[1];
-  }
+  if (!ahead && !ForwardResultsMatch(g, store, ranking.indices[1], s, unmatched))
+    return rebuildUnmatched(unmatched);
 
   if (!WriteBfStoreFile(name, ioMode, key, store)) return kBfWriteFailed;
   return static_cast<int>(store.size()) - oldCount;

@@ -133,6 +133,16 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store);
 // store built without the question. Bytes after the counted records are
 // ignored. A store that held no records announces no former formula (both
 // rankings are the new one).
+//
+// Before a held store is used, the forward tests of the three best records of
+// the ranking that will be used (the stored one when up to date, the final
+// one after an extension, before anything is written) are re-run on the
+// usable draws after each record's window, with the routine that made them,
+// and compared exactly with the stored results. A difference (a damaged
+// store, the other almanac choice's store, or one built before draws were
+// edited) takes the damaged path above, naming the record: any extension is
+// dropped and only a store built from scratch is written. A store whose last
+// draw lies beyond the history is not re-run.
 int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName,
                      BfRanking& ranking);
 

@@ -19,7 +19,10 @@
 #include "core/messages.h"
 #include "engine/analysis_run.h"
 #include "engine/bf_test.h"
+#include "engine/analysis_host.h"
 #include "engine/factor_catalogue.h"
+#include "engine/factor_screen.h"
+#include "engine/factor_tables.h"
 #include "engine/regression_core.h"
 #include "engine/results.h"
 #include "engine/store_checks.h"
@@ -468,6 +471,84 @@ TEST(FfmStore, DamagedStoresAreRebuiltAndValidOnesKept) {
   }
 }
 
+// A store whose best records' forward results differ from a re-run on the
+// history (here two invented first prizes, which make the record No.1) is
+// damaged: up to date or one draw behind, it is rebuilt from scratch, the
+// extension dropped, and its forecasts are those of a fresh store. A window
+// asks first; declined, nothing is written.
+TEST(FfmStore, ForwardResultsThatDoNotMatchTheHistoryAreRebuilt) {
+  constexpr int kRows = 40;
+  Fixture fresh(kRows);
+  fresh.ctx.inputs.batchMode = true;
+  SelectOptimalFormulas(fresh.ctx);
+  const std::string image = fresh.File();
+  ASSERT_EQ(image.size(), 4 + 11 * kBfRecordSize);
+  const auto freshPicks = fresh.ctx.state.FfmPicks[0];
+  const auto freshLast = fresh.ctx.state.FfmLastDraw[0];
+
+  // The third record (window up to draw 132) with two first prizes added.
+  const auto altered = [](const std::string& bytes) {
+    BfStore store;
+    EXPECT_EQ(DecodeBfStore(bytes, store), BfStoreStatus::Ok);
+    store[2].forwardHits[0] += 2;
+    return EncodeBfStore(store);
+  };
+  std::string behind;
+  {
+    Fixture shorter(kRows - 1);
+    shorter.ctx.inputs.batchMode = true;
+    ASSERT_EQ(shorter.Load(), 10);
+    behind = altered(shorter.File());
+  }
+  const std::string fault =
+      "バック＆フォワードテストファイル(bf5n.dat)が壊れています: "
+      "第3件(第132回までの予想式): フォワードテストの結果が過去データと一致しません。作り直します。";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"up to date", altered(image)}, Case{"one draw behind", behind}}) {
+    SCOPED_TRACE(c.what);
+    {
+      Fixture f(kRows);
+      f.ctx.inputs.batchMode = true;
+      WriteFileBytes(f.dir.file(f.Name()), c.bytes);
+      std::string checked;
+      ASSERT_TRUE(CheckStoreBytes(c.bytes, 0, false, f.ctx.state.DrawHistory[0], checked))
+          << ToUtf8(checked);  // the structural check cannot see it
+      LogSink sink;
+      SinkScope scope(&sink);
+      SelectOptimalFormulas(f.ctx);
+      EXPECT_EQ(sink.Count(fault), 1);
+      EXPECT_EQ(f.File(), image);
+      EXPECT_EQ(f.ctx.state.FfmPicks[0], freshPicks);
+      EXPECT_EQ(f.ctx.state.FfmLastDraw[0], freshLast);
+      EXPECT_EQ(f.Load(), 0);  // the rebuilt store is kept
+    }
+    {
+      // The window asks; No writes nothing and reports the failed read.
+      Fixture f(kRows);
+      WriteFileBytes(f.dir.file(f.Name()), c.bytes);
+      f.host.answers = {MsgAnswer::No};
+      SelectOptimalFormulas(f.ctx);
+      ASSERT_EQ(f.Questions(), 1);
+      EXPECT_EQ(ToUtf8(f.host.messages[0].text)
+                    .rfind("バック＆フォワードテストファイル(bf5n.dat)が壊れています。\n"
+                           "第3件(第132回までの予想式): フォワードテストの結果が過去データと一致しません\n",
+                           0),
+                0u);
+      EXPECT_EQ(ToUtf8(f.host.messages.back().text),
+                "バック＆フォワードテストファイル(bf5n.dat)の読込みに失敗しました。");
+      EXPECT_EQ(f.File(), c.bytes);
+      EXPECT_TRUE(f.ctx.state.FfmPicks[0][0].empty());
+      f.host.answers = {MsgAnswer::Yes};
+      SelectOptimalFormulas(f.ctx);
+      EXPECT_EQ(f.File(), image);
+      EXPECT_EQ(f.ctx.state.FfmPicks[0], freshPicks);
+    }
+  }
+}
+
 // A folder or FIFO named like the store is reported before any window is
 // fitted (in a child under a time-out: a FIFO must not block), and stays.
 TEST(FfmStore, StoreThatCannotBeWrittenIsFoundBeforeAnyFit) {
@@ -647,11 +728,16 @@ TEST(FfmStore, FailedWriteAndCancelledBuildWriteNothing) {
 
 TEST(FfmStore, ChangedBestFormulasAreAnnouncedAndEvaluated) {
   Fixture f(33);
-  // X ranks first before the update; the new draw is exactly Y's numbers.
+  // X ranks first before the update (three of its numbers in the draw after
+  // it); the new draw is exactly Y's numbers.
   const int xLast = kFirstDrawNo + 30, yLast = kFirstDrawNo + 31;
   WriteFileBytes(f.dir.file(f.Name()),
                  EncodeBfStore({FixedPickRecord(xLast, {1, 2, 3, 4, 5}, 1),
                                 FixedPickRecord(yLast, {6, 7, 8, 9, 10}, 0)}));
+  lottbl& x = f.ctx.state.DrawHistory[0][31];
+  const int drawnAfterX[] = {1, 2, 3, 20, 21};
+  std::copy(std::begin(drawnAfterX), std::end(drawnAfterX), x.numbers);
+  x.bonus = 22;
   lottbl& d = f.ctx.state.DrawHistory[0][32];
   for (int i = 0; i < 5; ++i) d.numbers[i] = 10 - i;
   d.bonus = 11;
@@ -914,6 +1000,52 @@ TEST(FfmRun, RealHistoryPrefixFormulaChoiceAndExtension) {
   EXPECT_EQ(atOnce.ctx.state.DrawHistory[0].size(), 32u);
   EXPECT_EQ(atOnce.ctx.state.DrawHistory[0].back().drawNo, 49);
   EXPECT_EQ(atOnce.ctx.state.FactorTable[0], more.ctx.state.FactorTable[0]);
+  MulRegErrorSuppressed = false;
+}
+
+// The store without the almanac factors copied into the almanac slot passes
+// the structural check, but its formulas read other columns: found by the
+// re-run and rebuilt. Valid stores of the real history are kept as they are.
+TEST(FfmRun, NoAlmanacStoreInTheAlmanacSlotIsRebuilt) {
+  testing::TempDir dir(true);
+  MulRegErrorSuppressed = false;
+  const auto load = [](bool divine, int expected) {
+    QuietAnalysisHost host;
+    host.tables = testing::ShippedDrawTables();
+    host.tables[0].resize(80);
+    AnalysisContext ctx;
+    ctx.host = &host;
+    ctx.inputs.game = 0;
+    ctx.inputs.ffm = true;
+    ctx.inputs.divine = divine;
+    ctx.inputs.batchMode = true;
+    testing::SetDrawHistories(ctx.state, host.tables);
+    BuildFactorScreen(ctx, 0);
+    ctx.state.DrawHistory[0] = host.tables[0];
+    ComputeFactorTables(ctx);
+    DropIncompleteRows(ctx);
+    BfStore store;
+    std::string name;
+    BfRanking ranking;
+    EXPECT_EQ(LoadUpdateBfFile(ctx, store, name, ranking), expected) << divine;
+  };
+  LogSink sink;
+  SinkScope scope(&sink);
+  load(false, 34);
+  const std::string withoutAlmanac = ReadFileBytes(dir.file("bf5n.dat"));
+  WriteFileBytes(dir.file("bf5y.dat"), withoutAlmanac);
+  load(true, 34);
+  EXPECT_EQ(sink.Count("バック＆フォワードテストファイル(bf5y.dat)が壊れています: 第"), 1);
+  EXPECT_EQ(sink.Count("フォワードテストの結果が過去データと一致しません。作り直します。"), 1);
+  const std::string withAlmanac = ReadFileBytes(dir.file("bf5y.dat"));
+  EXPECT_NE(withAlmanac, withoutAlmanac);
+  const auto modified = std::filesystem::last_write_time(dir.file("bf5n.dat"));
+  load(false, 0);
+  load(true, 0);
+  EXPECT_EQ(ReadFileBytes(dir.file("bf5n.dat")), withoutAlmanac);
+  EXPECT_EQ(std::filesystem::last_write_time(dir.file("bf5n.dat")), modified);
+  EXPECT_EQ(ReadFileBytes(dir.file("bf5y.dat")), withAlmanac);
+  EXPECT_EQ(sink.Count("壊れています"), 1);
   MulRegErrorSuppressed = false;
 }
 

@@ -8,6 +8,12 @@
 // once, in a temporary folder, before timing): the read, the store check, the
 // ranking and the re-run of the three best records' forward tests; nothing is
 // written.
+//
+// And a full [FFM] analysis run per game in a program folder that holds the
+// back/forward-test stores (ORVEX_BENCH_FOLDER, default build/bin, where
+// scripts/build-stores.sh puts them; a missing store is built before the
+// timing): the dates' almanac values already known (a second analysis of the
+// process) and computed anew (the first analysis).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,9 +24,12 @@
 #include <string>
 
 #include "../tests/engine/draw_fixture.h"
+#include "core/draw_checks.h"
+#include "core/draw_file.h"
 #include "core/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_run.h"
+#include "engine/factor_catalogue.h"
 #include "engine/factor_screen.h"
 #include "engine/factor_tables.h"
 #include "engine/ffm_method.h"
@@ -149,6 +158,60 @@ void BM_FfmUpToDateStore(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
 }
 BENCHMARK(BM_FfmUpToDateStore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The [FFM] run of one game in the stores' program folder.
+void FfmRun(benchmark::State& state, bool datesKnown) {
+  const int game = static_cast<int>(state.range(0));
+  const bool divine = state.range(1) != 0;
+  const char* folder = std::getenv("ORVEX_BENCH_FOLDER");
+  std::error_code ec;
+  std::filesystem::current_path(folder ? folder : ORVEX_SOURCE_DIR "/build/bin", ec);
+  QuietAnalysisHost host;
+  for (int g = 0; g < kGameCount; ++g) {
+    DrawTableFault fault;
+    if (ec || ReadCheckedDrawTable(host.tables[g], g, kDrawFilePositionOffset, DrawFileBaseName(g), fault) !=
+                  DrawFileCheck::Passed) {
+      state.SkipWithError("no readable draw files in the program folder");
+      return;
+    }
+  }
+  AnalysisContext ctx;
+  ctx.host = &host;
+  ctx.inputs.game = game;
+  ctx.inputs.ffm = true;
+  ctx.inputs.divine = divine;
+  ctx.inputs.batchMode = true;  // a missing store is built without the question
+  testing::SetDrawHistories(ctx.state, host.tables);
+  ctx.state.FactorWindows = FactorWindowsOfGame(game);
+  BuildFactorCatalogue(ctx);
+  if (RunAnalysis(ctx).status != AnalysisRunStatus::Shown) {  // the store built or brought up to date
+    state.SkipWithError("run not shown");
+    return;
+  }
+  for (auto _ : state) {
+    ClearGameResults(ctx.state, game);
+    if (!datesKnown) ClearAlmanacCache();
+    const AnalysisRunResult r = RunAnalysis(ctx);
+    if (r.status != AnalysisRunStatus::Shown) state.SkipWithError("run not shown");
+    benchmark::DoNotOptimize(r.resultValue);
+  }
+  state.counters["usable_draws"] = static_cast<double>(ctx.state.FactorTable[game].size());
+}
+
+void BM_FfmRunDatesKnown(benchmark::State& state) { FfmRun(state, true); }
+void BM_FfmRunDatesNew(benchmark::State& state) { FfmRun(state, false); }
+BENCHMARK(BM_FfmRunDatesKnown)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmRunDatesNew)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

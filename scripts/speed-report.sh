@@ -8,6 +8,8 @@
 #     (pinned) and all cores: times (median of RUNS=N runs, default 1), peak
 #     memory and the check that every store has its recorded bytes;
 #   - a full [B] analysis run of each game, factor tables included and not;
+#   - a full [FFM] analysis run of each game on the stores of build/bin, with
+#     the dates' almanac values known and computed anew;
 #   - agreement of every (window, number) fit over history windows of both
 #     games (WINDOWS=N windows per game, default 50; WINDOWS=100000 takes
 #     every window, which runs the exact regression for some minutes on all cores).
@@ -29,7 +31,11 @@ cd "$here"
   "$build/bench/bench_store_build_bench" --runs "${RUNS:-1}" ||
     echo "!! a store build failed or a store differs from its recorded bytes"
   echo "== [B] analysis runs"
-  "$build/bench/bench_analysis_run_bench"
+  "$build/bench/bench_analysis_run_bench" --benchmark_filter='BRun|FactorTablesOnly|FfmUpToDateStore'
+  echo "== [FFM] analysis runs (stores in build/bin), one core pinned, then all cores"
+  bash "$here/scripts/build-stores.sh"
+  ORVEX_REGRESSION_THREADS=1 taskset -c 0 "$build/bench/bench_analysis_run_bench" --benchmark_filter='FfmRun'
+  "$build/bench/bench_analysis_run_bench" --benchmark_filter='FfmRun'
   for game in 6 5; do
     echo "== agreement, game $game, $windows windows, kmax 20"
     "$build/tools/mulreg_agree" --data data --game "$game" --windows "$windows" --kmax 20

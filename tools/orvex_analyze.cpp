@@ -44,7 +44,7 @@
 #include "core/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_run.h"
-#include "engine/factor_screen.h"
+#include "engine/factor_catalogue.h"
 #include "engine/factor_tables.h"
 #include "engine/ffm_method.h"
 #include "engine/results.h"
@@ -168,7 +168,11 @@ int main(int argc, char** argv) {
       ctx.state.NextDraw[g] = MakeNextDrawRecord(last, DrawWeekdays(g, last.drawNo));
     }
   }
-  BuildFactorScreen(ctx, game);
+  // Of the factor screen only the game's windows and catalogue: the run (and
+  // the store build below) computes the tables itself, so they are computed
+  // once.
+  ctx.state.FactorWindows = FactorWindowsOfGame(game);
+  BuildFactorCatalogue(ctx);
 
   if (build) {
     // What the [FFM] step does with the store, on the usable draws.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <string>
+#include <tuple>
 
 #include "core/cp932.h"
 #include "core/float_text.h"
@@ -81,8 +84,18 @@ struct DrawAlmanac {
   bool divinationOk = false;
 };
 
-DrawAlmanac ComputeDrawAlmanac(const lottbl& d, bool divine) noexcept {
-  DrawAlmanac a;
+// What a date alone decides, and what costs: the sky values and the rokuyo of
+// the old calendar (the sexagenary cycle and the numerology sum are cheap,
+// and the numerology reads the record's weekday).
+struct DateAlmanac {
+  std::array<double, 9> sky{};
+  double rokuyo = 0.0;
+  bool skyOk = false;
+  bool rokuyoKnown = false;  // computed (only builds with the divination factors ask)
+  bool rokuyoOk = false;
+};
+
+void ComputeSky(DateAlmanac& a, const lottbl& d) noexcept {
   try {
     a.sky[0] = d.year;
     a.sky[1] = d.month;
@@ -102,11 +115,26 @@ DrawAlmanac ComputeDrawAlmanac(const lottbl& d, bool divine) noexcept {
     a.skyOk = true;
   } catch (...) {
   }
-  if (!divine) return a;
+}
+
+void ComputeRokuyo(DateAlmanac& a, const lottbl& d) noexcept {
+  a.rokuyoKnown = true;
   try {
     const KyuDate kyu(static_cast<std::int16_t>(d.year), static_cast<std::int16_t>(d.month),
                       static_cast<std::int16_t>(d.day), 19, 0, 0);
-    a.divination[0] = RokuyoIndex(kyu.rokuyo);
+    a.rokuyo = RokuyoIndex(kyu.rokuyo);
+    a.rokuyoOk = true;
+  } catch (...) {
+  }
+}
+
+DrawAlmanac DrawAlmanacOf(const DateAlmanac& date, const lottbl& d, bool divine) noexcept {
+  DrawAlmanac a;
+  a.sky = date.sky;
+  a.skyOk = date.skyOk;
+  if (!divine || !date.rokuyoOk) return a;
+  try {
+    a.divination[0] = date.rokuyo;
     std::string name;
     int cycle = 0;
     a.divination[1] =
@@ -118,22 +146,86 @@ DrawAlmanac ComputeDrawAlmanac(const lottbl& d, bool divine) noexcept {
   return a;
 }
 
-// The almanac values of every draw, each placed at its draw's position, so
-// the result does not depend on the number of workers.
+// The date values of the process, by date: every build after the first finds
+// its draws here (the history changes by a few draws at most between builds).
+// Builds may run on several threads; the values are computed outside the lock.
+// Only complete values are kept, so a failed computation is tried again.
+class AlmanacCache {
+ public:
+  static AlmanacCache& Instance() {
+    static AlmanacCache cache;
+    return cache;
+  }
+
+  std::vector<DrawAlmanac> Lookup(const DrawTable& draws, bool divine, int threads) {
+    const int count = static_cast<int>(draws.size());
+    std::vector<DateAlmanac> dates(draws.size());
+    std::vector<int> missing;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (int i = 0; i < count; ++i) {
+        const auto found = values_.find(KeyOf(draws[i]));
+        if (found != values_.end()) dates[i] = found->second;
+        if (!dates[i].skyOk || (divine && !dates[i].rokuyoOk)) missing.push_back(i);
+      }
+    }
+    if (!missing.empty()) {
+      // Draws are taken in blocks, a few blocks per worker; each value is
+      // placed at its draw's position, so nothing depends on the workers.
+      constexpr int kBlock = 16;
+      const int todo = static_cast<int>(missing.size());
+      const int blocks = (todo + kBlock - 1) / kBlock;
+      fastreg::RunServed(
+          blocks, threads, nullptr,
+          [&](int b) {
+            const int end = std::min(todo, (b + 1) * kBlock);
+            for (int k = b * kBlock; k < end; ++k) {
+              const int i = missing[k];
+              DateAlmanac& a = dates[i];
+              if (!a.skyOk) ComputeSky(a, draws[i]);
+              if (divine && !a.rokuyoOk) ComputeRokuyo(a, draws[i]);
+            }
+          },
+          {});
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (values_.size() + missing.size() > kMaxDates) values_.clear();
+      for (int i : missing) {
+        const DateAlmanac& a = dates[i];
+        if (!a.skyOk) continue;
+        DateAlmanac& kept = values_[KeyOf(draws[i])];
+        kept.sky = a.sky;
+        kept.skyOk = true;
+        if (a.rokuyoOk) {
+          kept.rokuyo = a.rokuyo;
+          kept.rokuyoKnown = kept.rokuyoOk = true;
+        }
+      }
+    }
+    std::vector<DrawAlmanac> almanacs;
+    almanacs.reserve(draws.size());
+    for (int i = 0; i < count; ++i) almanacs.push_back(DrawAlmanacOf(dates[i], draws[i], divine));
+    return almanacs;
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_.clear();
+  }
+
+ private:
+  // Far more dates than any history holds; only edited dates add more.
+  static constexpr std::size_t kMaxDates = 1 << 16;
+
+  static std::tuple<int, int, int> KeyOf(const lottbl& d) { return {d.year, d.month, d.day}; }
+
+  std::mutex mutex_;
+  std::map<std::tuple<int, int, int>, DateAlmanac> values_;
+};
+
+// The almanac values of every draw, from the process's values where the date
+// is known.
 std::vector<DrawAlmanac> ComputeAlmanacs(const DrawTable& draws, bool divine, int threads) {
-  const int count = static_cast<int>(draws.size());
-  std::vector<DrawAlmanac> almanacs(draws.size());
-  // Draws are taken in blocks, a few blocks per worker.
-  constexpr int kBlock = 16;
-  const int blocks = (count + kBlock - 1) / kBlock;
-  fastreg::RunServed(
-      blocks, threads, nullptr,
-      [&](int b) {
-        const int end = std::min(count, (b + 1) * kBlock);
-        for (int i = b * kBlock; i < end; ++i) almanacs[i] = ComputeDrawAlmanac(draws[i], divine);
-      },
-      {});
-  return almanacs;
+  return AlmanacCache::Instance().Lookup(draws, divine, threads);
 }
 
 // Thrown inside a guarded unit whose values could not be computed.
@@ -172,6 +264,8 @@ std::string BuildNextFactorText(int game, const std::vector<std::string>& notes,
   }
   return text;
 }
+
+void ClearAlmanacCache() { AlmanacCache::Instance().Clear(); }
 
 void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe, int threads) {
   AnalysisState& s = ctx.state;

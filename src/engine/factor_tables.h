@@ -32,9 +32,14 @@ using FactorUnitProbe = std::function<void(int row, const std::string& tag)>;
 // The values that follow from a draw's date alone (moon and sun, old
 // calendar, sexagenary cycle, numerology) are computed for every draw first,
 // on `threads` workers (0: fastreg::DefaultThreads); the tables are the same
-// for every thread count.
+// for every thread count. The costly ones (the sky and the rokuyo) are kept
+// for the process by date, so later builds compute only new dates.
 void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe = {},
                          int threads = 0);
+
+// Forgets the date values kept by ComputeFactorTables (tests and benchmarks
+// that time or check a build from nothing).
+void ClearAlmanacCache();
 
 // The listing of the upcoming draw's factors: notes and values, one per line.
 std::string BuildNextFactorText(int game, const std::vector<std::string>& notes,

@@ -14,6 +14,7 @@
 #include "engine/factor_catalogue.h"
 #include "engine/qreki.h"
 #include "recording_host.h"
+#include "sha256.h"
 
 namespace orvex {
 namespace {
@@ -340,12 +341,14 @@ TEST(FactorTables, ShippedHistoriesAreTheSameForEveryThreadCount) {
     for (bool divine : {false, true}) {
       SCOPED_TRACE(std::to_string(game) + (divine ? " divine" : " plain"));
       Fixture one(game, history, divine);
+      ClearAlmanacCache();
       ComputeFactorTables(one.ctx, {}, 1);
       const AnalysisState& s1 = one.ctx.state;
       ASSERT_EQ(s1.FactorTable[game].size(), history.size());
       for (int threads : {3, 0}) {
         SCOPED_TRACE(threads);
         Fixture many(game, history, divine);
+        ClearAlmanacCache();
         ComputeFactorTables(many.ctx, {}, threads);
         const AnalysisState& s = many.ctx.state;
         EXPECT_TRUE(SameBits(s.FactorTable[game], s1.FactorTable[game]));
@@ -355,6 +358,55 @@ TEST(FactorTables, ShippedHistoriesAreTheSameForEveryThreadCount) {
         EXPECT_TRUE(SameBits(many.ctx.window.ChartTable, one.ctx.window.ChartTable));
         EXPECT_TRUE(many.host.messages.empty());
       }
+    }
+  }
+}
+
+// The four tables of the shipped histories (cut at fixed draws, so new draws
+// do not move the pins), by their digest: the same from no kept date values
+// (with the divination factors: from the sky values a plain build kept), with
+// every value kept, on one thread and on all.
+TEST(FactorTables, ShippedHistoriesGiveThePinnedTables) {
+  struct Case {
+    int game;
+    bool divine;
+    std::size_t draws;
+    const char* sha256;
+  };
+  const Case cases[] = {
+      {0, false, 1329, "d730893cc30602f37742bd0fca5c1ad20f6a1cc5aa8181d4be9c1533d0ac20fd"},
+      {0, true, 1329, "582876a399e48c893fed9cc6cf9d585970f7579f12fcae77fbb3bb0eb63f91e8"},
+      {1, false, 1990, "5415e9ae4b5a0514095394f3ebad8d94b0041cf2681e6859ab0fb125d2ce931c"},
+      {1, true, 1990, "9ca372c1e16e84a6662f73897b3869d5068cc93dc761acd9f6254aa09c1a8164"},
+  };
+  // Factor rows of the history, then the upcoming draw's row, as raw doubles.
+  auto digest = [](const AnalysisState& s, int game) {
+    std::string bytes;
+    auto add = [&](const FactorRow& row) {
+      bytes.append(reinterpret_cast<const char*>(row.data()), row.size() * sizeof(double));
+    };
+    for (const FactorRow& row : s.FactorTable[game]) add(row);
+    add(s.NextFactorRow[game]);
+    return testing::Sha256Hex(bytes);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.game) + (c.divine ? " divine" : " plain"));
+    DrawTable history = testing::ShippedDrawTables()[c.game];
+    ASSERT_GE(history.size(), c.draws);
+    history.resize(c.draws);
+    for (int threads : {1, 0}) {
+      SCOPED_TRACE(threads);
+      ClearAlmanacCache();
+      if (c.divine) {  // a plain build first keeps the sky values alone
+        Fixture plain(c.game, history, false);
+        ComputeFactorTables(plain.ctx, {}, threads);
+      }
+      Fixture f(c.game, history, c.divine);
+      ComputeFactorTables(f.ctx, {}, threads);
+      EXPECT_EQ(digest(f.ctx.state, c.game), c.sha256);
+      ComputeFactorTables(f.ctx, {}, threads);  // every value kept
+      EXPECT_EQ(digest(f.ctx.state, c.game), c.sha256);
+      EXPECT_TRUE(f.host.messages.empty());
     }
   }
 }

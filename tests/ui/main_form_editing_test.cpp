@@ -93,6 +93,7 @@ class MainFormEditingTest : public ::testing::Test {
     services_.player = &player_;
     services_.openUrl = [](const QUrl&) { return true; };
     services_.quit = [] {};
+    services_.splashWait = [](int) {};  // the splash waits for nothing
   }
   ~MainFormEditingTest() override {
     form_.reset();

@@ -127,6 +127,7 @@ TEST(CollectWindow, RunsTheCollectionWhenShownAndClosesItself) {
 // the engine's store check: a store that decodes and fits the history may
 // replace the local one, junk may not.
 TEST(CollectWindow, DownloadedStoresGoThroughTheEnginesStoreCheck) {
+  testing::TempDir dir(true);  // the check reads the store key from set.ini of the working folder
   CurlHttpClient http;
   testing::FakeDialupBackend dialup;
   CollectWindow window(http, dialup, nullptr);

@@ -41,6 +41,7 @@
 #include "engine/qreki.h"
 #include "engine/results.h"
 #include "engine/sexagenary.h"
+#include "platform/qt/paint_pause.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
@@ -997,6 +998,9 @@ void TOrvexForm::FillFactorGrid() {
   const int r = static_cast<int>(table.size());
   const int c = static_cast<int>(headings.size());
   RowSummaries.clear();
+  // The bar steps once per row here and twice more in the fill: painted once
+  // at the end, not at every percent.
+  const PaintPause barPause(ProgressBar1);
   SetProgressMax(r);
   SetProgressPosition(0);
   // Column layout: nine almanac columns, the three divination ones when

@@ -21,6 +21,7 @@
 #include "core/kv_file.h"
 #include "core/kv_string.h"
 #include "core/windows/msg_pop.h"
+#include "platform/qt/paint_pause.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
@@ -167,6 +168,10 @@ void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bo
   for (const auto& row : table)
     for (std::size_t j = 0; j < row.size(); ++j) w[j] = std::max(w[j], static_cast<int>(row[j].size()));
 
+  // The heads and cells reach the grid's views once, at the end; the bar
+  // steps without repainting at each of them.
+  const StringGrid::Fill fill(grid);
+  const PaintPause barPause(bar);
   grid.SetRowCount(r + 1);
   grid.SetColCount(c + 1);
   const int f = grid.FontSize();

@@ -111,8 +111,30 @@ class StringGridModel : public QAbstractTableModel {
 
   bool editable = false;
 
+  // While a fill runs, cell changes are only noted; its end tells the views
+  // once, for everything that changed (a view told of every row would lay
+  // out and measure its headers again each time).
+  void BeginFill() { ++fillDepth_; }
+  void EndFill() {
+    if (fillDepth_ == 0 || --fillDepth_ > 0 || !pending_) return;
+    pending_ = false;
+    const int c0 = std::min(pc0_, cols_ - 1), r0 = std::min(pr0_, Rows() - 1);
+    const int c1 = std::min(pc1_, cols_ - 1), r1 = std::min(pr1_, Rows() - 1);
+    if (c1 >= c0 && r1 >= r0) Changed(c0, r0, c1, r1);
+  }
+
  private:
   void Changed(int c0, int r0, int c1, int r1) {
+    if (fillDepth_ > 0) {
+      if (!pending_) {
+        pc0_ = c0, pr0_ = r0, pc1_ = c1, pr1_ = r1;
+        pending_ = true;
+      } else {
+        pc0_ = std::min(pc0_, c0), pr0_ = std::min(pr0_, r0);
+        pc1_ = std::max(pc1_, c1), pr1_ = std::max(pr1_, r1);
+      }
+      return;
+    }
     if (r0 == 0 || c0 == 0) {
       if (r0 == 0) emit headerDataChanged(Qt::Horizontal, std::max(c0 - 1, 0), std::max(c1 - 1, 0));
       if (c0 == 0) emit headerDataChanged(Qt::Vertical, std::max(r0 - 1, 0), std::max(r1 - 1, 0));
@@ -125,6 +147,9 @@ class StringGridModel : public QAbstractTableModel {
 
   std::vector<std::vector<std::string>> cells_;  // [row][col]
   int cols_ = 2;
+  int fillDepth_ = 0;
+  bool pending_ = false;
+  int pc0_ = 0, pr0_ = 0, pc1_ = 0, pr1_ = 0;  // the cells changed during the fill
 };
 
 namespace {
@@ -273,6 +298,13 @@ std::vector<std::string> StringGrid::RowTexts(int row) const {
 void StringGrid::SetRowTexts(int row, std::vector<std::string> texts) {
   model_->SetRow(row, std::move(texts));
   if (row == 0 && corner_) corner_->update();
+}
+
+void StringGrid::BeginFill() { model_->BeginFill(); }
+
+void StringGrid::EndFill() {
+  model_->EndFill();
+  if (corner_) corner_->update();
 }
 
 int StringGrid::ColWidth(int col) const {

@@ -59,6 +59,22 @@ class StringGrid : public QTableView {
   // dropped. One repaint per call.
   void SetRowTexts(int row, std::vector<std::string> texts);
 
+  // A fill of many cells: between BeginFill and EndFill the cells change at
+  // once but the grid repaints and lays out its heads only at EndFill (once
+  // for the whole fill). Fills may nest; the outermost EndFill counts.
+  void BeginFill();
+  void EndFill();
+  class Fill {
+   public:
+    explicit Fill(StringGrid& grid) : grid_(grid) { grid_.BeginFill(); }
+    ~Fill() { grid_.EndFill(); }
+    Fill(const Fill&) = delete;
+    Fill& operator=(const Fill&) = delete;
+
+   private:
+    StringGrid& grid_;
+  };
+
   // Sizes in pixels. Column 0 is the width of the row heads, row 0 the height
   // of the column heads.
   int ColWidth(int col) const;

@@ -1,0 +1,162 @@
+// Time of the grid fills a user waits for, on the installation's draw
+// histories (data/OL5.dat, data/OL6.dat), with the windows shown on Qt's
+// offscreen platform (or the display QT_QPA_PLATFORM names):
+// - the main window's game switch to Loto6 (ShowDrawTable, then the events
+//   it left pending, the repaint among them);
+// - the analysis window's fills of its factor grid (Loto6, with and without
+//   the almanac factors) and of its results grid (after a Loto6 [B] run);
+// - the analysis window's game switch to Loto6 (factor tables built again,
+//   grid filled and sorted, the main window following).
+// Each figure is one call; the switch back to the other game between
+// iterations is not timed.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../tests/recording_message_sink.h"
+#include "../tests/test_support.h"
+#include "core/kv_file.h"
+#include "core/windows/shw_msg_fix_fnt.h"
+#include "platform/qt/sound_player.h"
+#include "platform/qt/string_grid.h"
+#include "ui/main_form.h"
+#include "ui/orvex_form.h"
+
+namespace {
+
+using namespace orvex;
+namespace fs = std::filesystem;
+
+struct SilentPlayer : SoundPlayer {
+  void Play(const std::string&, bool) override {}
+  void Stop() override {}
+};
+
+// The main window in a fresh program folder made from data/, and the
+// analysis window on it, both shown. Made once for the whole program.
+struct Windows {
+  testing::TempDir dir{true};
+  testing::RecordingMessageSink sink;
+  SilentPlayer player;
+  std::unique_ptr<ui::TMainForm> main;
+  std::unique_ptr<ui::TOrvexForm> analysis;
+
+  Windows() {
+    SetUnattendedWindows(true);
+    for (const char* name : {"OL5.dat", "OL6.dat", "wav"})
+      fs::copy_file(fs::path(ORVEX_SOURCE_DIR) / "data" / name, dir.path() / name);
+    // No chart hint a second after the start, [B] and no almanac factors.
+    WriteSetting(dir.file("set.ini"), "Info_Chart", "NotForMe");
+    WriteSetting(dir.file("set.ini"), "isFFM", "0");
+    WriteSetting(dir.file("set.ini"), "LstLoto", "0");
+    ui::MainFormServices services;
+    services.programFolder = dir.path().string();
+    services.player = &player;
+    services.openUrl = [](const QUrl&) { return true; };
+    services.quit = [] {};
+    services.splashWait = [](int) {};
+    main = std::make_unique<ui::TMainForm>(services);
+    main->show();
+    Settle();
+    analysis = std::make_unique<ui::TOrvexForm>(*main, main.get());
+    analysis->SetSleeper([](int) {});
+    analysis->show();
+    Settle();
+  }
+
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+};
+
+Windows& TheWindows() {
+  static Windows* w = new Windows();  // lives until the process ends
+  return *w;
+}
+
+void BM_MainWindowGameSwitchToLoto6(benchmark::State& state) {
+  Windows& w = TheWindows();
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.main->ShowDrawTable(0);
+    Windows::Settle();
+    state.ResumeTiming();
+    w.main->ShowDrawTable(1);
+    QApplication::processEvents();
+  }
+  state.counters["rows"] = w.main->StringGrid1->RowCount() - 1;
+}
+BENCHMARK(BM_MainWindowGameSwitchToLoto6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AnalysisFactorGridFillLoto6(benchmark::State& state) {
+  Windows& w = TheWindows();
+  ui::TOrvexForm& a = *w.analysis;
+  const bool divine = state.range(0) != 0;
+  if (a.cbDivine->isChecked() != divine) a.cbDivine->click();
+  if (a.Game() != 1) a.sbOpnClick(1);
+  Windows::Settle();
+  for (auto _ : state) {
+    a.FillFactorGrid();
+    QApplication::processEvents();
+  }
+  state.counters["rows"] = a.StringGrid1->RowCount() - 1;
+  state.counters["cols"] = a.StringGrid1->ColCount() - 1;
+}
+BENCHMARK(BM_AnalysisFactorGridFillLoto6)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AnalysisResultGridFillLoto6(benchmark::State& state) {
+  Windows& w = TheWindows();
+  ui::TOrvexForm& a = *w.analysis;
+  if (a.cbDivine->isChecked()) a.cbDivine->click();
+  if (a.Game() != 1) a.sbOpnClick(1);
+  if (!a.cbB->isChecked()) a.cbB->click();
+  a.sbOrvex3Click();
+  Windows::Settle();
+  // The rows the run handed to the grid, read back from it.
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r < a.StringGrid2->RowCount(); ++r) {
+    std::vector<std::string> cells = a.StringGrid2->RowTexts(r);
+    cells.erase(cells.begin());
+    rows.push_back(std::move(cells));
+  }
+  if (rows.size() < 100) state.SkipWithError("the run showed no results");
+  for (auto _ : state) {
+    a.FillResultGrid(rows);
+    QApplication::processEvents();
+  }
+  state.counters["rows"] = static_cast<double>(rows.size());
+  a.sbToFactorClick();
+}
+BENCHMARK(BM_AnalysisResultGridFillLoto6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AnalysisGameSwitchToLoto6(benchmark::State& state) {
+  Windows& w = TheWindows();
+  ui::TOrvexForm& a = *w.analysis;
+  if (a.cbDivine->isChecked()) a.cbDivine->click();
+  for (auto _ : state) {
+    state.PauseTiming();
+    a.sbOpnClick(0);
+    Windows::Settle();
+    state.ResumeTiming();
+    a.sbOpnClick(1);
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_AnalysisGameSwitchToLoto6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

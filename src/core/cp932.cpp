@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -98,16 +99,37 @@ std::string Format(const char* fmt, ...) {
   va_start(ap, fmt);
   va_list ap2;
   va_copy(ap2, ap);
-  const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  // Numbers fit the buffer: one pass; a longer text takes a second one.
+  char buffer[128];
+  const int n = std::vsnprintf(buffer, sizeof buffer, fmt, ap);
   va_end(ap);
   std::string out;
-  if (n > 0) {
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+    out.assign(buffer, static_cast<std::size_t>(n));
+  } else if (n > 0) {
     out.resize(static_cast<std::size_t>(n) + 1);
     std::vsnprintf(out.data(), out.size(), fmt, ap2);
     out.resize(static_cast<std::size_t>(n));
   }
   va_end(ap2);
   return out;
+}
+
+std::string FormatFixed(double value, int width, int precision) {
+  // A whole number (not -0) is written without the general conversion: its
+  // digits, the zero decimals, blanks in front up to the width.
+  if (precision >= 0 && precision <= 20 && std::isfinite(value) && std::fabs(value) < 1e15 &&
+      value == std::trunc(value) && !(value == 0.0 && std::signbit(value))) {
+    std::string out = std::to_string(static_cast<long long>(value));
+    if (precision > 0) {
+      out.push_back('.');
+      out.append(static_cast<std::size_t>(precision), '0');
+    }
+    if (static_cast<int>(out.size()) < width)
+      out.insert(0, static_cast<std::size_t>(width - static_cast<int>(out.size())), ' ');
+    return out;
+  }
+  return Format("%*.*f", width, precision, value);
 }
 
 namespace {

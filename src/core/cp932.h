@@ -62,6 +62,9 @@ std::string UpperAscii(std::string_view text);
 // printf-style formatting into a std::string (the C-style formats the program
 // uses for numbers; %s arguments are CP932 texts).
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The text of printf's "%<width>.<precision>f" of the value, made faster for
+// whole numbers (the factor grids hold hundreds of thousands of them).
+std::string FormatFixed(double value, int width, int precision);
 
 // Conversions through glibc iconv "CP932". A character that CP932 lacks
 // becomes "?" instead of stopping the conversion; bytes that are no CP932

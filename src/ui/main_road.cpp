@@ -11,6 +11,7 @@
 #include "core/draw_checks.h"
 #include "core/draw_file.h"
 #include "core/messages.h"
+#include "platform/qt/painting_sleep.h"
 #include "ui/main_form.h"
 #include "ui/orvex_form.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 void Sleep(const RoadSleeper& sleep, int ms) {
   if (sleep) sleep(ms);
-  else QThread::msleep(static_cast<unsigned long>(ms));
+  else PaintingSleep(ms);  // blocking, but an uncovered window comes back at once
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "engine/results.h"
 #include "engine/sexagenary.h"
 #include "platform/qt/paint_pause.h"
+#include "platform/qt/painting_sleep.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
@@ -199,12 +200,22 @@ QLabel* ClickLabel(QWidget* parent, const char* name, const QString& text) {
 // The divination columns show a name; a value that is no valid index (the
 // missing-value marker among them) shows the blank alone.
 std::string NameCell(double value, int count, bool rokuyo) {
-  std::string name;
-  if (std::isfinite(value) && value >= 0.0 && value < count) {
-    const int index = static_cast<int>(value);
-    name = rokuyo ? RokuyoName(index) : SexagenaryName(index);
-  }
-  return " " + name;
+  // The names once: the sexagenary name is looked up by going round the cycle.
+  static const std::vector<std::string> kRokuyo = [] {
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) names.push_back(" " + RokuyoName(i));
+    return names;
+  }();
+  static const std::vector<std::string> kSexagenary = [] {
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) names.push_back(" " + SexagenaryName(i));
+    return names;
+  }();
+  const std::vector<std::string>& names = rokuyo ? kRokuyo : kSexagenary;
+  if (std::isfinite(value) && value >= 0.0 && value < count &&
+      static_cast<std::size_t>(value) < names.size())
+    return names[static_cast<std::size_t>(value)];
+  return " ";
 }
 
 // Hides a grid while it is filled row by row: the fill serves the events at
@@ -887,7 +898,9 @@ void TOrvexForm::Sleep(int ms) {
     sleeper_(ms);
     return;
   }
-  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+  // A blocking pause: nothing of the program runs in it, but an uncovered
+  // window is put back on the screen at once.
+  PaintingSleep(ms);
 }
 
 void TOrvexForm::SwapGlyph(QToolButton* hide, QToolButton* show, int ms) {
@@ -1011,8 +1024,9 @@ void TOrvexForm::FillFactorGrid() {
   const int firstWindowColumn = 9 + (divine ? 3 : 0);
   const int meanSumsFrom = firstWindowColumn + windows * (g == 1 ? 3 : 2);
   const int meanSumsTo = meanSumsFrom + windows;
-  static const char* const kAlmanac[9] = {"%4.0f", "%2.0f", "%2.0f", "%4.1f", "%8.0f",
-                                          "%7.1f", "%7.1f", "%8.1f", "%7.1f"};
+  // Width and decimals of the nine almanac columns.
+  static const int kAlmanac[9][2] = {{4, 0}, {2, 0}, {2, 0}, {4, 1}, {8, 0},
+                                     {7, 1}, {7, 1}, {8, 1}, {7, 1}};
   // 2.
   TextTable rows;
   rows.reserve(table.size());
@@ -1030,18 +1044,18 @@ void TOrvexForm::FillFactorGrid() {
     for (int k = 0; k < c && k < static_cast<int>(values.size()); ++k) {
       const double v = values[k];
       if (k < 9) {
-        cells.push_back(cp932::Format(kAlmanac[k], v));
+        cells.push_back(cp932::FormatFixed(v, kAlmanac[k][0], kAlmanac[k][1]));
       } else if (divine && k == 9) {
         cells.push_back(NameCell(v, 6, true));
       } else if (divine && k == 10) {
         cells.push_back(NameCell(v, 60, false));
       } else if (divine && k == 11) {
-        cells.push_back(cp932::Format("%3.0f", v));
+        cells.push_back(cp932::FormatFixed(v, 3, 0));
       } else if (v == MissingFactorValue) {
         cells.emplace_back();
       } else {
         const bool meanSum = k >= meanSumsFrom && k < meanSumsTo;
-        cells.push_back(cp932::Format(meanSum ? "%6.1f" : "%4.0f", v));
+        cells.push_back(meanSum ? cp932::FormatFixed(v, 6, 1) : cp932::FormatFixed(v, 4, 0));
       }
     }
     SetProgressPosition(i + 1);

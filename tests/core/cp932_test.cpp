@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace orvex::cp932 {
 namespace {
 
@@ -72,3 +75,21 @@ TEST(Cp932, TrimAndCase) {
 
 }  // namespace
 }  // namespace orvex::cp932
+
+// The fixed-point text is printf's, whole numbers (taken without printf) and
+// others alike: signs, -0, widths narrower than the number, decimals, values
+// beyond the whole-number path and the missing-value marker.
+TEST(Cp932, FormatFixedIsPrintfsText) {
+  const double values[] = {0.0, -0.0, 7.0, -7.0, 2037.0, 123456789.0, -99999.0, 0.5, 1.5, 2.5,
+                           -2.5, 12.25, 3.14159, 999.96, 1e15, -1e15, 123456789012345.0, 1e306};
+  const int formats[][2] = {{4, 0}, {2, 0}, {3, 0}, {8, 0}, {4, 1}, {6, 1}, {7, 1}, {0, 0}, {1, 2}};
+  for (double v : values) {
+    for (const auto& f : formats) {
+      char expected[512];
+      std::snprintf(expected, sizeof expected, "%*.*f", f[0], f[1], v);
+      EXPECT_EQ(orvex::cp932::FormatFixed(v, f[0], f[1]), expected) << v << " %" << f[0] << "." << f[1] << "f";
+    }
+  }
+  // Longer than any number: still whole.
+  EXPECT_EQ(orvex::cp932::Format("%s", std::string(300, 'x').c_str()), std::string(300, 'x'));
+}

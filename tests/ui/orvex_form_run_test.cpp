@@ -218,5 +218,49 @@ TEST(OrvexFormRun, ClosingDuringAStoreBuildWritesNothingHoldsNothingAndShowsNoth
   EXPECT_TRUE(w.sbOrvex3->isEnabled());
 }
 
+// Every time a run serves the window's events (a [B] run, then an [FFM] run
+// that extends its store by one window) the controls that would change what
+// the run works on are tried: none is enabled and none changes anything.
+TEST(OrvexFormRun, ControlsTriedDuringEveryServedWaitOfARunAreDisabledAndChangeNothing) {
+  OrvexFormFixture f;
+  BuildStore(0, kPrefix - 1);
+  f.mainWindow.tables[0].resize(kPrefix);
+  ui::TOrvexForm& w = f.Show();
+  int tries = 0;
+  std::vector<std::string> enabledDuringRun;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, &w, [&] {
+    if (!w.EngineBusy()) return;
+    ++tries;
+    for (QWidget* c : std::initializer_list<QWidget*>{w.sbOrvex3, w.cbBF, w.cbB, w.cbDivine, w.sbOpn5,
+                                                        w.sbOpn6, w.cbMny, w.sbToFactor, w.btTop})
+      if (c->isEnabled()) enabledDuringRun.push_back(c->objectName().toStdString());
+    w.cbBF->click();
+    w.cbB->click();
+    w.cbDivine->click();
+    w.sbOpn5->click();
+    w.sbOpn6->click();
+  });
+  probe.start();
+  for (const bool ffm : {false, true}) {
+    if (w.cbBF->isChecked() != ffm) w.cbBF->click();
+    const int before = tries;
+    w.sbOrvex3->click();
+    QApplication::processEvents();
+    EXPECT_GT(tries, before) << "ffm " << ffm;
+    EXPECT_TRUE(w.StringGrid2->isVisible()) << "ffm " << ffm;
+    EXPECT_EQ(w.cbBF->isChecked(), ffm);
+    EXPECT_NE(w.cbB->isChecked(), ffm);
+    EXPECT_FALSE(w.cbDivine->isChecked());
+    EXPECT_EQ(w.Game(), 0);
+    EXPECT_FALSE(w.Context().state.Picks[0].empty());
+    w.sbToFactor->click();
+  }
+  probe.stop();
+  EXPECT_EQ(enabledDuringRun, std::vector<std::string>{});
+  EXPECT_TRUE(f.mainWindow.shownTables.empty());  // no game switch reached the main window
+}
+
 }  // namespace
 }  // namespace orvex

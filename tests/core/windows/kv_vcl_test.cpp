@@ -43,6 +43,54 @@ TEST(TableToGrid, EmptyTablesLeaveTheClearedGrid) {
   }
 }
 
+// Counts the events of one type that reach a watched object.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QObject* watched, QEvent::Type type) : type_(type) { watched->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == type_) ++count;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+};
+
+// A fill of a shown grid tells its views once, not per row (a view told of
+// every row lays out its heads again each time), and the shown bar steps
+// through the rows without painting at each percent; the cells and the bar
+// end as the fill leaves them.
+TEST(TableToGrid, AShownFillTellsTheViewsOnceAndPaintsTheBarAtItsEnd) {
+  QWidget window;
+  StringGrid grid(&window);
+  QProgressBar bar(&window);
+  bar.move(0, 300);
+  window.resize(400, 400);
+  window.show();
+  testing::Pump(20);
+  TextTable table;
+  for (int i = 0; i < 300; ++i) table.push_back({std::to_string(i), "x"});
+  QAbstractItemModel* model = grid.model();
+  int dataSignals = 0, headSignals = 0;
+  QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++dataSignals; });
+  QObject::connect(model, &QAbstractItemModel::headerDataChanged, [&] { ++headSignals; });
+  EventCounter barPaints(&bar, QEvent::Paint);
+  Names cols{"a", "b"}, rows;
+  TableToGrid(table, grid, &bar, true, false, cols, rows);
+  EXPECT_EQ(dataSignals, 1);
+  EXPECT_LE(headSignals, 2);  // the head row and the head column
+  EXPECT_EQ(barPaints.count, 0);
+  EXPECT_EQ(bar.value(), 0);
+  EXPECT_EQ(grid.Cell(1, 300), "299");
+  EXPECT_EQ(grid.Cell(0, 300), "R300");
+  EXPECT_EQ(model->headerData(299, Qt::Vertical).toString(), "R300");
+  testing::Pump(20);
+  EXPECT_GE(barPaints.count, 1);  // painted once the fill is over
+}
+
 TEST(TableToGrid, RowHeadsArePaddedToTheDigitsOfTheRowCount) {
   struct Case {
     int rows;

@@ -141,6 +141,7 @@ void SortGridByColumn(StringGrid& grid, int column, bool ascending) {
   table.reserve(static_cast<std::size_t>(rows - 1));
   for (int r = 1; r < rows; ++r) table.push_back(grid.RowTexts(r));
   SortTableByColumn(table, column, ascending);
+  const StringGrid::Fill fill(grid);  // the views hear of the new order once
   for (int r = 1; r < rows; ++r) grid.SetRowTexts(r, std::move(table[static_cast<std::size_t>(r - 1)]));
 }
 

@@ -12,8 +12,11 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QThread>
+#include <QFontMetrics>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <unordered_map>
 #include <locale.h>
 #include <stdlib.h>
 
@@ -28,6 +31,44 @@
 
 namespace orvex {
 namespace {
+
+// Pixel widths of CP932 texts in the grid's font, summed from the advances
+// of their characters, each measured once: a fill measures every cell, and a
+// layout per text would cost more than the fill.
+class TextWidths {
+ public:
+  explicit TextWidths(const QFont& font) : metrics_(font) { single_.fill(-1); }
+
+  int Of(const std::string& text) {
+    int width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t n = std::max<std::size_t>(1, cp932::CharLength(text, i));
+      const auto lead = static_cast<unsigned char>(text[i]);
+      if (n == 1) {
+        int& w = single_[lead];
+        if (w < 0) w = metrics_.horizontalAdvance(ToQ(text.substr(i, 1)));
+        width += w;
+      } else {
+        const unsigned key = (static_cast<unsigned>(lead) << 8) | static_cast<unsigned char>(text[i + 1]);
+        auto it = double_.find(key);
+        if (it == double_.end())
+          it = double_.emplace(key, metrics_.horizontalAdvance(ToQ(text.substr(i, n)))).first;
+        width += it->second;
+      }
+      i += n;
+    }
+    return width;
+  }
+
+ private:
+  QFontMetrics metrics_;
+  std::array<int, 256> single_;
+  std::unordered_map<unsigned, int> double_;
+};
+
+// The column width that shows the text whole: the cell's inset of 2 pixels
+// on the left, 1 on the right, the grid line and 1 pixel to spare.
+int WidthShowing(int textPixels) { return textPixels > 0 ? textPixels + 5 : 0; }
 
 // The platform's text-to-float conversion: blanks around the number, an
 // optional sign, digits with an optional decimal point (at least one digit),
@@ -165,9 +206,17 @@ void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bo
     return;
   }
 
+  // Byte lengths for the sizing rule, and the pixel widths of the texts: a
+  // column is at least as wide as the rule makes it, and widened to its
+  // widest text and head, so that no number is shown cut.
+  TextWidths measure(grid.font());
   std::vector<int> w(cmax, 0);
+  std::vector<int> px(cmax, 0);
   for (const auto& row : table)
-    for (std::size_t j = 0; j < row.size(); ++j) w[j] = std::max(w[j], static_cast<int>(row[j].size()));
+    for (std::size_t j = 0; j < row.size(); ++j) {
+      w[j] = std::max(w[j], static_cast<int>(row[j].size()));
+      if (!row[j].empty()) px[j] = std::max(px[j], measure.Of(row[j]));
+    }
 
   // The heads and cells reach the grid's views once, at the end; the bar
   // steps without repainting at each of them.
@@ -185,12 +234,16 @@ void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bo
     for (int i = 0; i <= r; ++i) bar->setValue(std::min(i + 1, r));
 
   if (numberRows || rowNames.empty()) {
-    grid.SetColWidth(0, (DigitCount(r) + 1) * f);
+    const int widest = numberRows ? WidthShowing(measure.Of(cp932::Format("R%d", r))) : 0;
+    grid.SetColWidth(0, std::max((DigitCount(r) + 1) * f, widest));
   } else {
     int longest = 0;
+    int widest = 0;
+    for (std::size_t i = 0; i < rowNames.size() && i < static_cast<std::size_t>(r); ++i)
+      widest = std::max(widest, measure.Of(rowNames[i]));
     for (const auto& name : rowNames)
       longest = std::max(longest, static_cast<int>(cp932::Trim(name).size()));
-    grid.SetColWidth(0, (f - 2) * longest);
+    grid.SetColWidth(0, std::max((f - 2) * longest, WidthShowing(widest)));
   }
 
   columnNames.resize(cmax);
@@ -205,6 +258,8 @@ void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bo
       head = cp932::Trim(columnNames[static_cast<std::size_t>(j - 1)]);
       width = (f - 2) * std::max(w[static_cast<std::size_t>(j - 1)] + 1, static_cast<int>(head.size()));
     }
+    width = std::max({width, WidthShowing(px[static_cast<std::size_t>(j - 1)]),
+                      WidthShowing(measure.Of(head))});
     grid.SetColWidth(j, width);
     grid.SetCell(j, 0, std::move(head));
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -25,6 +26,15 @@ namespace orvex {
 namespace {
 
 using Names = std::vector<std::string>;
+
+// The column shows the text whole: its width leaves the cell's inset of 2
+// pixels, 1 on the right and the grid line.
+bool ShowsWhole(const StringGrid& grid, int col, const std::string& text) {
+  const int needed = QFontMetrics(grid.font()).horizontalAdvance(ToQ(text)) + 4;
+  if (grid.ColWidth(col) >= needed) return true;
+  ADD_FAILURE() << "column " << col << " is " << grid.ColWidth(col) << " px, needs " << needed;
+  return false;
+}
 
 TEST(TableToGrid, EmptyTablesLeaveTheClearedGrid) {
   for (const TextTable& table : {TextTable{}, TextTable{{}, {}, {}}}) {
@@ -108,8 +118,10 @@ TEST(TableToGrid, RowHeadsArePaddedToTheDigitsOfTheRowCount) {
     EXPECT_EQ(grid.Cell(0, c.rows), c.last);
     EXPECT_EQ(rows.front(), c.first);
     EXPECT_EQ(rows.back(), c.last);
-    // Head column: (digits of the row count + 1) x f.
-    EXPECT_EQ(grid.ColWidth(0), (static_cast<int>(std::string(c.last).size())) * 9);
+    // Head column: at least (digits of the row count + 1) x f, and the
+    // last head whole.
+    EXPECT_GE(grid.ColWidth(0), (static_cast<int>(std::string(c.last).size())) * 9);
+    EXPECT_TRUE(ShowsWhole(grid, 0, c.last));
   }
 }
 
@@ -129,12 +141,15 @@ TEST(TableToGrid, SizesComeFromPointSizeAndByteLengths) {
   EXPECT_EQ(grid.Cell(3, 0), "");      // no name given
   EXPECT_EQ(cols.size(), 3u);
   EXPECT_EQ(grid.Cell(0, 2), "  second  ");  // row names untrimmed in the cells
-  // Widths: (f - 2) x max(longest text + 1, head length).
+  // Widths: (f - 2) x max(longest text + 1, head length) where the texts
+  // fit in that; a wider text widens its column.
   EXPECT_EQ(grid.ColWidth(1), 8 * 6);
   EXPECT_EQ(grid.ColWidth(2), 8 * 7);
   EXPECT_EQ(grid.ColWidth(3), 8 * 4);
-  // Head column from the longest trimmed row name.
-  EXPECT_EQ(grid.ColWidth(0), 8 * 6);
+  // Head column: at least the rule's width from the longest trimmed row
+  // name, and wide enough for the untrimmed name it shows.
+  EXPECT_GE(grid.ColWidth(0), 8 * 6);
+  EXPECT_TRUE(ShowsWhole(grid, 0, "  second  "));
   EXPECT_EQ(grid.RowHeight(1), 2 * 10 - 2);
   EXPECT_EQ(grid.RowHeight(2), 18);
 
@@ -143,8 +158,27 @@ TEST(TableToGrid, SizesComeFromPointSizeAndByteLengths) {
   TableToGrid(table, grid, nullptr, true, true, cols2, rows2);
   EXPECT_EQ(cols2, (Names{"C1", "C2", "C3"}));
   EXPECT_EQ(grid.Cell(2, 0), "C2");
-  EXPECT_EQ(grid.ColWidth(1), 8 * 5);
-  EXPECT_EQ(grid.ColWidth(3), 8 * 3);
+  EXPECT_GE(grid.ColWidth(1), 8 * 5);
+  EXPECT_TRUE(ShowsWhole(grid, 1, "12345"));
+  EXPECT_GE(grid.ColWidth(3), 8 * 3);
+  EXPECT_TRUE(ShowsWhole(grid, 3, "abc"));
+}
+
+// The byte rule is the least width; a column is widened to its widest value
+// and head, so that no number or heading shows cut.
+TEST(TableToGrid, ColumnsShowTheirWidestValueAndHeadWhole) {
+  StringGrid grid;
+  grid.SetFontSize(9);
+  const TextTable table = {{"1059361065", "1", CP932("6円")}, {"0", "2", CP932("-160800円")}};
+  Names cols{CP932("繰越"), "CO/2", CP932("理論収支累計")};
+  Names rows;
+  TableToGrid(table, grid, nullptr, true, false, cols, rows);
+  EXPECT_TRUE(ShowsWhole(grid, 1, "1059361065"));
+  EXPECT_TRUE(ShowsWhole(grid, 2, "CO/2"));
+  EXPECT_TRUE(ShowsWhole(grid, 3, CP932("理論収支累計")));
+  EXPECT_TRUE(ShowsWhole(grid, 3, CP932("-160800円")));
+  EXPECT_GE(grid.ColWidth(1), 7 * 11);  // never below the rule
+  EXPECT_GE(grid.ColWidth(2), 7 * 4);
 }
 
 TEST(TableToGrid, ServesEventsAndResetsTheBar) {

@@ -208,6 +208,7 @@ void TChartViewForm::ArrangeWith(QWidget* other, int screenHeight) {
     const int frameExtra = otherFrame.height() - other->height();
     other->resize(other->width(), std::max(0, a.otherHeight - frameExtra));
   }
+  KeepOnScreen(other);  // a window pushed below the chart stays on the screen
 }
 
 void TChartViewForm::BuildChart(const std::string& seriesType) {
@@ -293,6 +294,7 @@ void TChartViewForm::FormActivate() {
   h = h > 0 ? std::min(h, screen.height()) : kDefaultHeight;
   w = w > 0 ? std::min(w, screen.width()) : kDefaultWidth;
   SetOuterSize(w, h);
+  KeepOnScreen(this);
 
   // A new chart in the same view, so a drag begun with the activating click
   // goes on over the new chart. The old one (of the last build, or the

@@ -309,6 +309,7 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
   LoadWindowSettings();
   OfferOtherGame(ShownGame);
   move(CenteredOnScreen(size()));
+  KeepOnScreen(this);  // a size saved on a larger screen
   soundsLoaded_ = LoadSoundBundle();
   if (soundsLoaded_) PlaySound(SoundSlot::Start, false);
   if (!WriteSettingInt(kSettingsFile, "C_Width", ScreenSize().width()))

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QThread>
@@ -38,6 +39,7 @@
 #include "engine/analysis_run.h"
 #include "engine/factor_export.h"
 #include "engine/factor_screen.h"
+#include "platform/qt/screen.h"
 #include "engine/qreki.h"
 #include "engine/results.h"
 #include "engine/sexagenary.h"
@@ -52,6 +54,31 @@
 namespace orvex::ui {
 
 namespace {
+
+// A status panel that shows its whole text where it has the room and, only
+// where it has not, the text cut with an ellipsis and the whole of it as the
+// tool tip.
+class ElidingPanel : public QLabel {
+ public:
+  explicit ElidingPanel(QWidget* parent) : QLabel(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QRect room = contentsRect().adjusted(margin(), 0, -margin(), 0);
+    const QString whole = text();
+    const QString shown = fontMetrics().elidedText(whole, Qt::ElideRight, room.width());
+    const QString tip = shown == whole ? QString() : whole;
+    if (toolTip() != tip) setToolTip(tip);
+    if (shown == whole) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QFrame::paintEvent(event);  // the sunken frame
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  }
+};
 
 const char* const kSettingsFile = "set.ini";
 
@@ -317,7 +344,19 @@ TOrvexForm::~TOrvexForm() {
 }
 
 void TOrvexForm::BuildComponents() {
-  auto* root = new QVBoxLayout(this);
+  // The controls sit in a scroll area: on a screen narrower or lower than
+  // they need, the window stays on the screen and every control remains
+  // within reach through its scroll bars. The window's size is its own and
+  // does not follow the texts of a game switch.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("scrollBody");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* body = new QWidget;
+  body->setObjectName("body");
+  auto* root = new QVBoxLayout(body);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
 
@@ -418,6 +457,7 @@ void TOrvexForm::BuildComponents() {
   for (QLabel* l : {stMsg2, stMsg3}) {
     l->setMinimumWidth(1);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setWordWrap(true);  // a narrow window wraps them; SetText keeps them whole
   }
   // The forecast keeps its place while a run has emptied it.
   stTitle->setMinimumWidth(100);
@@ -477,7 +517,7 @@ void TOrvexForm::BuildComponents() {
   root->addWidget(ProgressBar1);
   auto* status = new QHBoxLayout;
   status->setSpacing(2);
-  StatusBar1 = new QLabel(this);
+  StatusBar1 = new ElidingPanel(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar2 = new QLabel(this);
   StatusBar2->setObjectName("StatusBar2");
@@ -485,9 +525,15 @@ void TOrvexForm::BuildComponents() {
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setMinimumWidth(1);
-    status->addWidget(l, 1);
   }
+  // The hints take the width the row panel leaves free; the row panel is as
+  // wide as its text.
+  StatusBar1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status->addWidget(StatusBar1, 1);
+  status->addWidget(StatusBar2, 0);
   root->addLayout(status);
+  scroll->setWidget(body);
+  outer->addWidget(scroll);
 
   // ---- hidden parts and menus
   IoMode = new RadioGroup(this);
@@ -500,6 +546,15 @@ void TOrvexForm::BuildComponents() {
   pmClipCopy = new QMenu(this);
   CSV1 = pmClipCopy->addAction(Q("CSV"));
   TSV1 = pmClipCopy->addAction(Q("TSV"));
+  // The items' hints: as tool tips in the menu and in StatusBar1 while the
+  // mouse is over the item.
+  pmClipCopy->setToolTipsVisible(true);
+  for (auto [item, hint] : {std::pair{CSV1, CP932("CSV形式(カンマ区切り)")},
+                            std::pair{TSV1, CP932("TSV形式(TAB区切り) ※Excelなどに直接貼り付けることが可能。")}}) {
+    item->setToolTip(ToQ(hint));
+    item->setStatusTip(ToQ(hint));
+    connect(item, &QAction::hovered, this, [this, hint] { SetText(WindowText::StatusBar1, hint); });
+  }
   pmWord = new QMenu(this);
   N3 = pmWord->addAction(Q("重回帰分析とは？"));
   FFM1 = pmWord->addAction(Q("FFMとは？"));
@@ -717,6 +772,9 @@ void TOrvexForm::LoadAnalysisSettings() {
     const int height = IntSetting("O_Height", 480);
     move(left, top);
     resize(width, height);
+    // A position saved on a larger screen (or pushed down by the chart
+    // window) must not open the modal window out of reach.
+    KeepOnScreen(this);
   }
   const int divine = IntSetting("Divine", 0);
   cbDivine->setChecked(divine == 1);
@@ -775,6 +833,10 @@ void TOrvexForm::sbOpnClick(int game) {
     BuildFactorScreen(ctx_, Game());
     SortFactorGridByDrawOrder();
   }
+  // The prize counts and the row shown on the right belonged to the other
+  // game's screen.
+  SetText(WindowText::Result, "");
+  SetText(WindowText::StatusBar2, "");
   main_.ShowDrawTable(Game());
 }
 
@@ -937,7 +999,18 @@ void TOrvexForm::SetText(WindowText which, const std::string& text) {
     setWindowTitle(ToQ(text));
     return;
   }
-  if (QLabel* label = TextControl(which)) SetControlText(label, text);
+  QLabel* label = TextControl(which);
+  if (!label) return;
+  SetControlText(label, text);
+  if (label == stMsg2 || label == stMsg3) {
+    // The captions over and beside the results wrap where the window is
+    // narrow, but are never cut: each keeps the width that shows it in the
+    // lines the bar has room for (two under the buttons, three beside the
+    // forecast).
+    const int lines = label == stMsg2 ? 2 : 3;
+    const int whole = label->fontMetrics().horizontalAdvance(label->text());
+    label->setMinimumWidth(std::max(1, whole / lines + label->fontMetrics().averageCharWidth() * 4));
+  }
 }
 
 std::string TOrvexForm::Text(WindowText which) const {
@@ -1071,6 +1144,9 @@ void TOrvexForm::FillFactorGrid() {
   } catch (...) {
   }
   SetFactorCsvTarget();
+  // The transfer has ended: its notice no longer holds.
+  if (Text(WindowText::StatusBar1) == CP932("仮予測因子を画面に転送中．．．"))
+    SetText(WindowText::StatusBar1, "");
 }
 
 void TOrvexForm::SetFactorCsvTarget() {

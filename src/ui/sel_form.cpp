@@ -86,6 +86,7 @@ void TSelForm::showEvent(QShowEvent* e) {
 
 void TSelForm::FormActivate() {
   move(links_.place);
+  KeepOnScreen(this);
   const int game = links_.analysis && links_.analysis->Game() != kMiniLoto ? kLoto6 : kMiniLoto;
   const DrawTable* table = MainTableOf(links_, game);
   const int top = table ? TopPrizeMillions(*table) : 0;

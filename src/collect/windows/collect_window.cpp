@@ -11,6 +11,7 @@
 #include "core/windows/msg_pop.h"
 #include "engine/store_checks.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/screen.h"
 
 namespace orvex {
 
@@ -72,6 +73,7 @@ void CollectWindow::BusyCursor(bool on) {
 
 void CollectWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  KeepOnScreen(this);
   if (activated_) return;
   activated_ = true;  // once per showing
   QTimer::singleShot(0, this, [this] { RunCollection(); });

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
+#include "platform/qt/screen.h"
 
 namespace orvex {
 
@@ -135,6 +136,7 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
 
 void NetOptionDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  KeepOnScreen(this);
   if (shown_) return;  // filled once per showing: help boxes do not refill it
   shown_ = true;
   setWindowTitle(ToQ(model_.FormCaption));

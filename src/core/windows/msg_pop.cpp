@@ -42,7 +42,62 @@ class PopText : public QLabel {
   }
 };
 
+// Splits a line into pieces ending where a break may follow: before each
+// "■" (when with_mark) or after each blank (half-width, or the full-width
+// one) otherwise. The pieces put together give the line.
+std::vector<std::string> BreakPieces(const std::string& line, bool at_mark) {
+  static const std::string mark = CP932("■");
+  static const std::string wide_blank = CP932("　");
+  std::vector<std::string> pieces;
+  std::string current;
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t n = std::max<std::size_t>(1, cp932::CharLength(line, i));
+    const std::string ch = line.substr(i, n);
+    if (at_mark && ch == mark && !current.empty()) {
+      pieces.push_back(std::move(current));
+      current.clear();
+    }
+    current += ch;
+    if (!at_mark && (ch == " " || ch == wide_blank)) {
+      pieces.push_back(std::move(current));
+      current.clear();
+    }
+    i += n;
+  }
+  if (!current.empty()) pieces.push_back(std::move(current));
+  return pieces;
+}
+
 }  // namespace
+
+std::vector<std::string> WrapToWidth(const std::vector<std::string>& lines, int maxWidth,
+                                     const std::function<int(const std::string&)>& width) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    if (width(line) <= maxWidth) {
+      out.push_back(line);
+      continue;
+    }
+    std::vector<std::string> pieces;
+    for (std::string& segment : BreakPieces(line, true)) {
+      if (width(segment) <= maxWidth) {
+        pieces.push_back(std::move(segment));
+      } else {
+        for (std::string& word : BreakPieces(segment, false)) pieces.push_back(std::move(word));
+      }
+    }
+    std::string current;
+    for (std::string& piece : pieces) {
+      if (!current.empty() && width(current + piece) > maxWidth) {
+        out.push_back(std::move(current));
+        current.clear();
+      }
+      current += piece;
+    }
+    if (!current.empty()) out.push_back(std::move(current));
+  }
+  return out;
+}
 
 TMsgPopForm::TMsgPopForm(QWidget* owner)
     : QDialog(owner),
@@ -96,7 +151,7 @@ void TMsgPopForm::showEvent(QShowEvent* event) {
   activated_ = true;
   // Sized before it is first drawn; the wait runs from the event loop. The
   // lines are the ones a list control holds for the text.
-  const std::vector<std::string> lines = SplitLines(Msg);
+  const std::vector<std::string> wholeLines = SplitLines(Msg);
   const int ppi = ScreenPixelsPerInch();
   const int lineHeight = PointToPixel(FontSize, ppi);
   stMsg->setFont(JapaneseFont(FontPitch::Proportional, std::max(1, lineHeight)));
@@ -107,12 +162,22 @@ void TMsgPopForm::showEvent(QShowEvent* event) {
   stMsg->setAlignment(a | Qt::AlignTop);
   stMsg->move(Margin, Margin);
 
-  // The first line of greatest byte length is measured for the width.
-  std::size_t longest = 0;
-  for (std::size_t i = 1; i < lines.size(); ++i)
-    if (lines[i].size() > lines[longest].size()) longest = i;
-  const int width =
-      lines.empty() ? 0 : QFontMetrics(stMsg->font()).horizontalAdvance(ToQ(lines[longest]));
+  // The first line of greatest byte length is measured for the width. A text
+  // wider than the screen is wrapped to it first, and then its widest line
+  // gives the width.
+  const QFontMetrics metrics(stMsg->font());
+  const auto measure = [&metrics](const std::string& text) { return metrics.horizontalAdvance(ToQ(text)); };
+  const int room = AvailableArea().width() - 2 * Margin;
+  std::vector<std::string> lines = WrapToWidth(wholeLines, room, measure);
+  int width = 0;
+  if (lines.size() != wholeLines.size()) {
+    for (const std::string& line : lines) width = std::max(width, measure(line));
+  } else if (!lines.empty()) {
+    std::size_t longest = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      if (lines[i].size() > lines[longest].size()) longest = i;
+    width = measure(lines[longest]);
+  }
   const int height = static_cast<int>(lines.size()) * lineHeight;
   stMsg->resize(width, height);
   std::string shown;
@@ -129,6 +194,7 @@ void TMsgPopForm::showEvent(QShowEvent* event) {
   setFixedSize(client);
   if (ShowNoMore) btNoMore->move(0, client.height() - band);
   move(CenteredOnScreen(client));
+  KeepOnScreen(this);
   QTimer::singleShot(0, this, &TMsgPopForm::FormActivate);
 }
 

@@ -5,6 +5,10 @@
 // (exec), then deleted by its creator.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <QDialog>
 #include <string>
 
@@ -60,6 +64,14 @@ class TMsgPopForm : public QDialog {
   bool noMoreClicked_ = false;
   bool closedByTimer_ = false;
 };
+
+// The lines of a pop-up fitted to maxWidth pixels as `width` measures them:
+// a line that is wider breaks before each "■" that starts a segment of it,
+// and where a segment is still wider, after its blanks; the pieces are packed
+// greedily. The text is kept byte for byte: the pieces of a line put together
+// give the line. A word wider than maxWidth stays whole. Lines that fit stay.
+std::vector<std::string> WrapToWidth(const std::vector<std::string>& lines, int maxWidth,
+                                     const std::function<int(const std::string&)>& width);
 
 // Shows text in a pop-up for showTimeMs (0 or less: closes right after it
 // has been drawn) with the font size in points, the margin and the alignment;

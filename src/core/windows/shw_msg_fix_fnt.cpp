@@ -174,12 +174,13 @@ void TFixFntForm::FormActivate() {
   lbFontSize->setVisible(ShowFontButtons);
   btUp->setVisible(ShowFontButtons);
   btDown->setVisible(ShowFontButtons);
-  btOk->move(width / 2 - btOk->width() / 2, 0);
 
   if (Position.x() < 0)
     move(CenteredOnScreen(QSize(width, height)));
   else
     move(Position);
+  KeepOnScreen(this);  // a text at the mouse near an edge, or a screen below 640 x 480
+  btOk->move(this->width() / 2 - btOk->width() / 2, 0);
 
   // The focus starts on the O K button, never in the text (see the header).
   btOk->setFocus(Qt::OtherFocusReason);

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+
+class QWidget;
 
 namespace orvex {
 
@@ -18,6 +21,21 @@ QSize ScreenSize();
 
 // Top-left corner that centres a window of the given size on the screen.
 QPoint CenteredOnScreen(QSize windowSize);
+
+// The part of the primary screen that windows may use (the screen less the
+// desktop's panels; the whole screen without a window manager).
+QRect AvailableArea();
+
+// The rectangle moved onto the area, and shrunk to it where it is wider or
+// taller: a rectangle already inside stays where it is.
+QRect FitInto(const QRect& rect, const QRect& area);
+
+// Places a top-level window wholly on the available area of its screen, its
+// frame included when the window manager has given it one: moved onto it,
+// and shrunk to it when larger. A maximised or full-screen window is left to
+// the window manager. Every window that restores or computes its position or
+// size goes through here.
+void KeepOnScreen(QWidget* window);
 
 // A size in points as pixels at the given resolution: |points x ppi / 72|,
 // integer division.

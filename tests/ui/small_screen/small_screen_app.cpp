@@ -1,0 +1,37 @@
+// The QApplication of the small-screen window tests: Qt's offscreen platform
+// with one screen of 640 x 480 pixels (its configuration file, written here),
+// and the program's own application object.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include "ui/orvex_application.h"
+
+namespace {
+
+class SmallScreenApplication : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const QString config = QDir::temp().filePath(
+        QStringLiteral("orvex_small_screen_%1.json").arg(QCoreApplication::applicationPid()));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"windowFrameMargins": false, "screens": [{"name": "small", "x": 0, "y": 0,
+        "width": 640, "height": 480, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    static int argc = 1;
+    static char name[] = "ui_small_screen_tests";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new orvex::ui::OrvexApplication(argc, argv);  // lives until the process ends
+    QFile::remove(config);
+  }
+};
+
+[[maybe_unused]] const auto* const kQtApp =
+    ::testing::AddGlobalTestEnvironment(new SmallScreenApplication);
+
+}  // namespace

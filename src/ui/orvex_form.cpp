@@ -1010,6 +1010,10 @@ void TOrvexForm::SetText(WindowText which, const std::string& text) {
     const int lines = label == stMsg2 ? 2 : 3;
     const int whole = label->fontMetrics().horizontalAdvance(label->text());
     label->setMinimumWidth(std::max(1, whole / lines + label->fontMetrics().averageCharWidth() * 4));
+  } else if (label == stTitle || label == stFcst) {
+    // The forecast keeps its place while a run has emptied it, and is never
+    // cut when it is there.
+    label->setMinimumWidth(std::max(label == stTitle ? 100 : 180, label->sizeHint().width()));
   }
 }
 

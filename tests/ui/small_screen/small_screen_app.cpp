@@ -1,6 +1,7 @@
 // The QApplication of the small-screen window tests: Qt's offscreen platform
 // with one screen of 640 x 480 pixels (its configuration file, written here),
-// and the program's own application object.
+// and the program's own application object. ORVEX_TEST_SCREEN=WxH gives
+// another size, for the screenshots of docs/screenshots.md only.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -19,8 +20,15 @@ class SmallScreenApplication : public ::testing::Environment {
         QStringLiteral("orvex_small_screen_%1.json").arg(QCoreApplication::applicationPid()));
     QFile file(config);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(R"({"windowFrameMargins": false, "screens": [{"name": "small", "x": 0, "y": 0,
-        "width": 640, "height": 480, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    int width = 640, height = 480;
+    const QByteArray size = qgetenv("ORVEX_TEST_SCREEN");
+    if (const int x = size.indexOf('x'); x > 0) {
+      width = size.left(x).toInt();
+      height = size.mid(x + 1).toInt();
+    }
+    file.write(QStringLiteral(R"({"windowFrameMargins": false, "screens": [{"name": "small",
+        "x": 0, "y": 0, "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96,
+        "dpr": 1}]})").arg(width).arg(height).toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     static int argc = 1;

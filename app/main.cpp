@@ -11,6 +11,7 @@
 // one run per program folder, every box answered without showing and logged,
 // the exit code saying how the run went.
 #include <clocale>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -59,6 +60,11 @@ int main(int argc, char** argv) {
   int code = 1;
   try {
     ui::TMainForm mainForm;
+    // In the program folder, which the main window has entered: the detail
+    // lines of this run (a batch's store builds, the analysis window's
+    // sounds) go to AnalysisLog.txt, replaced at each start.
+    if (!OpenDetailLog("AnalysisLog.txt"))
+      std::fprintf(stderr, "orvex-loto: cannot write AnalysisLog.txt; its lines go here\n");
     // The analysis window and the chart window live as long as the main
     // window; the road shows the analysis window modally.
     ui::TOrvexForm orvexForm(mainForm, &mainForm);
@@ -91,5 +97,6 @@ int main(int argc, char** argv) {
     code = 1;
   }
   if (&Messages() == &sink) SetMessageSink(nullptr);
+  OpenDetailLog("");
   return batch.ExitCode(code);
 }

@@ -1,6 +1,7 @@
 #include "core/messages.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "core/cp932.h"
 
@@ -39,6 +40,30 @@ void LoggingMessageSink::Log(const std::string& line) {
 MessageSink& Messages() { return g_sink ? *g_sink : g_loggingSink; }
 
 void SetMessageSink(MessageSink* sink) { g_sink = sink; }
+
+namespace {
+std::mutex g_detailMutex;
+std::FILE* g_detail = nullptr;
+}  // namespace
+
+bool OpenDetailLog(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_detailMutex);
+  if (g_detail != nullptr) std::fclose(g_detail);
+  g_detail = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+  return path.empty() || g_detail != nullptr;
+}
+
+void LogDetail(const std::string& line) {
+  {
+    std::lock_guard<std::mutex> lock(g_detailMutex);
+    if (g_detail != nullptr) {
+      std::fprintf(g_detail, "%s\n", cp932::ToUtf8(line).c_str());
+      std::fflush(g_detail);
+      return;
+    }
+  }
+  Messages().Log(line);
+}
 
 void ShowMessage(const std::string& text) {
   MessageRequest r;

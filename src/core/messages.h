@@ -48,6 +48,14 @@ MessageSink& Messages();
 // ownership and must uninstall it before destroying it.
 void SetMessageSink(MessageSink* sink);
 
+// The detail log: lines of each step that nobody reads as they come (a store
+// build's per-window pop-ups in a batch, the analysis window's sound slots).
+// OpenDetailLog creates or replaces the file (UTF-8, one line each, written
+// as they come); false when it cannot be opened. An empty path closes it.
+// While none is open, LogDetail writes to the sink's log.
+bool OpenDetailLog(const std::string& path);
+void LogDetail(const std::string& line);  // CP932
+
 // A plain message box with an OK button (the platform's ShowMessage).
 void ShowMessage(const std::string& text);
 

@@ -225,8 +225,15 @@ bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record
     popup.text = status;
     popup.margin = 10;
     popup.milliseconds = 3000;
-    Popup(ctx, popup);
-    host.AnimateBusy();
+    // Unattended, one line per window: the detail log's.
+    if (Unattended(ctx))
+      LogDetail(popup.caption + ": " + popup.text);
+    else
+      host.ShowPopup(popup);
+    // Nobody watches a batch: its busy animation and progress bar, repaints
+    // by the thousand in a store build, are left out.
+    const bool watched = !ctx.inputs.batchMode;
+    if (watched) host.AnimateBusy();
     // 6.
     if (static_cast<int>(rows) < s.MinRows) {
       host.SetText(WindowText::StatusBar1, "");
@@ -237,14 +244,15 @@ bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record
     // 7-8. The fit on the window's rows.
     host.SetText(WindowText::Result, CP932("重回帰分析でバックテスト中．．．"));
     WindowFit fit;
-    AnalysisProgressBar bar(ctx);
+    AnalysisProgressBar windowBar(ctx);
+    ProgressBar* bar = watched ? &windowBar : nullptr;
     if (ahead != nullptr) {
-      if (!ahead->Take(rows, fit, &bar)) {
+      if (!ahead->Take(rows, fit, bar)) {
         host.SetCursor(remembered);
         return false;
       }
     } else {
-      FitHistoryWindow(g, s.FactorTable[g], s.HitTable[g], rows, fit, &bar, regression);
+      FitHistoryWindow(g, s.FactorTable[g], s.HitTable[g], rows, fit, bar, regression);
     }
     // The picks and the back test, unless a worker prepared them already.
     const WindowTests* prepared =
@@ -275,7 +283,7 @@ bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record
     host.SetPanelHeights(0, ctx.window.ResultPanelHeight);
     host.SetText(WindowText::Caption, ctx.window.ScreenTitles[1] +
                                           (ctx.inputs.ffm ? ctx.window.FfmTitle : ctx.window.BTitle));
-    host.AnimateBusy();
+    if (watched) host.AnimateBusy();
     host.SetCursor(remembered);
     if (host.SoundsLoaded())
       host.PlaySound(tested.backBalance > 0 ? AnalysisSound::Gain : AnalysisSound::Loss);

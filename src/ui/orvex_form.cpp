@@ -1274,7 +1274,7 @@ void TOrvexForm::PlaySound(AnalysisSound sound) {
     case AnalysisSound::Gain: slot = SoundSlot::Gain; break;
   }
   // Logged too: a machine without an audio device plays nothing.
-  Messages().Log("analysis window: sound slot " + std::to_string(static_cast<int>(slot)));
+  LogDetail("analysis window: sound slot " + std::to_string(static_cast<int>(slot)));
   main_.PlaySound(slot);
 }
 

@@ -228,25 +228,15 @@ DrawFileCheck ReadCheckedDrawTable(DrawTable& table, int game, int positionOffse
                                    const std::string& baseName, DrawTableFault& fault,
                                    bool checkFuture) {
   fault = DrawTableFault{};
-  // A file that cannot be read as a draw file: nothing read, the reason named.
-  const auto unreadable = [&](std::string reason) {
+  std::string bytes;
+  const StoredFileRead read = ReadStoredFile(DrawFileName(positionOffset, baseName), bytes, kMaxDrawFileSize);
+  if (read == StoredFileRead::Missing) return DrawFileCheck::Missing;
+  if (read != StoredFileRead::Ok) {
+    // A file that cannot be read as a draw file: nothing read, the reason named.
     table.clear();
     fault.fault = DrawFault::Unreadable;
-    fault.reason = std::move(reason);
+    fault.reason = UnreadableDrawFileReason(read);
     return DrawFileCheck::Failed;
-  };
-  std::string bytes;
-  switch (ReadStoredFile(DrawFileName(positionOffset, baseName), bytes, kMaxDrawFileSize)) {
-    case StoredFileRead::Ok:
-      break;
-    case StoredFileRead::Missing:
-      return DrawFileCheck::Missing;
-    case StoredFileRead::NotRegular:
-      return unreadable(CP932("通常のファイルではありません"));
-    case StoredFileRead::TooLarge:
-      return unreadable(cp932::Format(CP932("ファイルが大きすぎます(%zuバイトまで)").c_str(), kMaxDrawFileSize));
-    case StoredFileRead::Failed:
-      return unreadable(CP932("読み込めません"));
   }
   return CheckDrawFileImage(bytes, game, positionOffset, table, &fault, checkFuture)
              ? DrawFileCheck::Passed
@@ -255,6 +245,22 @@ DrawFileCheck ReadCheckedDrawTable(DrawTable& table, int game, int positionOffse
 
 std::string DrawFileFaultText(const std::string& fileName, const DrawTableFault& fault) {
   return CP932("過去データファイル(") + fileName + CP932(")が正しくありません。\n") + fault.reason;
+}
+
+std::string DrawFileRepairHint(const std::string& fileName, int game) {
+  return fileName + CP932("を正しいデータファイルに置き換えるか、過去データのCSVファイルから「draw_csv to-dat ") +
+         GameText(game) + CP932(" CSVファイル名」で作り直して下さい。");
+}
+
+std::string UnreadableDrawFileReason(StoredFileRead state) {
+  switch (state) {
+    case StoredFileRead::NotRegular:
+      return CP932("通常のファイルではありません");
+    case StoredFileRead::TooLarge:
+      return cp932::Format(CP932("ファイルが大きすぎます(%zuバイトまで)").c_str(), kMaxDrawFileSize);
+    default:
+      return CP932("読み込めません");
+  }
 }
 
 }  // namespace orvex

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/atomic_file.h"
 #include "core/lottery.h"
 
 namespace orvex {
@@ -98,5 +99,13 @@ DrawFileCheck ReadCheckedDrawTable(DrawTable& table, int game, int positionOffse
 // The report of a failing draw file: "過去データファイル(" + name +
 // ")が正しくありません。" and the fault on a line of its own (CP932).
 std::string DrawFileFaultText(const std::string& fileName, const DrawTableFault& fault);
+
+// How a failing draw file of the game is mended (CP932): replaced by a sound
+// copy, or made again from a history CSV with the draw_csv tool.
+std::string DrawFileRepairHint(const std::string& fileName, int game);
+
+// The reason ReadCheckedDrawTable names for a draw file that could not be
+// read as one (`state` not Ok nor Missing), CP932.
+std::string UnreadableDrawFileReason(StoredFileRead state);
 
 }  // namespace orvex

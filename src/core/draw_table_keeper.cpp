@@ -1,9 +1,12 @@
 #include "core/draw_table_keeper.h"
 
+#include <algorithm>
+
 #include "core/atomic_file.h"
 #include "core/cp932.h"
 #include "core/draw_checks.h"
 #include "core/file_lock.h"
+#include "core/le_bytes.h"
 
 namespace orvex {
 
@@ -67,6 +70,44 @@ bool DrawTableKeeper::Unchanged(int game) const {
   return state == k.state && (state != StoredFileRead::Ok || now == k.bytes);
 }
 
+void DrawTableKeeper::NoteDeletedRows(int game, int count) {
+  if (IsGame(game) && count > 0) known_[game].deleted += count;
+}
+
+bool DrawTableKeeper::LosesDraws(int game, const DrawTable& table, std::string& why) const {
+  const Known& k = known_[game];
+  if (!k.seen || k.state == StoredFileRead::Missing) return false;
+  const std::string fileName = DrawFileName(offset_, DrawFileBaseName(game));
+  DrawTableFault fault;
+  if (k.state != StoredFileRead::Ok) {
+    fault.reason = UnreadableDrawFileReason(k.state);
+  } else {
+    // The draws the file holds: its count, or the whole records it holds
+    // when they are more.
+    std::size_t held = 0;
+    int32_t count = -1;
+    if (k.bytes.size() >= 4) {
+      count = le::LoadI32(reinterpret_cast<const uint8_t*>(k.bytes.data()));
+      held = std::max<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 0,
+                                   (k.bytes.size() - 4) / kPackedDrawSize);
+    }
+    if (held <= table.size() + static_cast<std::size_t>(k.deleted)) return false;
+    if (count >= 0 && k.bytes.size() == 4 + kPackedDrawSize * static_cast<std::size_t>(count)) {
+      // A sound file, and a table that lost draws other than by deleted rows.
+      why = cp932::Format(CP932("%sの%zu件より少ない%zu件は保存できません（過去データは行削除でのみ減らせます）。").c_str(),
+                          fileName.c_str(), held, table.size());
+      return true;
+    }
+    // The size check comes first: this names the count or the cut.
+    DrawTable read;
+    CheckDrawFileImage(k.bytes, game, offset_, read, &fault);
+  }
+  why = DrawFileFaultText(fileName, fault) + "\n" +
+        CP932("このまま保存すると、画面に表示されていない過去データが失われます。") + "\n\n" +
+        DrawFileRepairHint(fileName, game);
+  return true;
+}
+
 SaveReport DrawTableKeeper::Save(int game, const DrawTable& table,
                                  const std::vector<DrawFields>* gridRows) {
   // The draw file's lock is held from the checks to the rename, so a
@@ -117,6 +158,14 @@ SaveReport DrawTableKeeper::CheckAndWrite(int game, const DrawTable& table,
       }
     }
   }
+  std::string loss;
+  if (LosesDraws(game, table, loss)) {
+    // Judged on the file as last read: a file changed since then is asked
+    // about first.
+    r.outcome = Unchanged(game) ? SaveOutcome::RefusedFile : SaveOutcome::FileChanged;
+    if (r.outcome == SaveOutcome::RefusedFile) r.reason = loss;
+    return r;
+  }
   DrawTableFault fault;
   if (!CheckDrawTable(table, game, &fault)) {
     refuse(SaveOutcome::RefusedDraw, fault.index, fault.field);
@@ -135,6 +184,7 @@ SaveReport DrawTableKeeper::CheckAndWrite(int game, const DrawTable& table,
   k.seen = true;
   k.state = StoredFileRead::Ok;
   k.bytes = EncodeDrawFile(table, offset_);
+  k.deleted = 0;
   r.outcome = SaveOutcome::Saved;
   return r;
 }
@@ -165,6 +215,9 @@ MessageRequest SaveReportRequest(const SaveReport& r) {
       }
       break;
     }
+    case SaveOutcome::RefusedFile:
+      q.text = r.fileName + CP932("へ保存しませんでした。") + "\n" + r.reason;
+      break;
     case SaveOutcome::FileChanged:
       q.icon = MsgIcon::Warning;
       q.buttons = MsgButtons::YesNo;

@@ -682,7 +682,11 @@ void TMainForm::ShowDrawTable(int game) {
   // The data limit of the hidden edit (-1: no limit).
   const int limit = cp932::IntOf(FromQ(edDataLimit->text()), -1);
   EraseDrawRows(table, limit, n - 1);
-  if (static_cast<int>(table.size()) < n) sbSaveClick();
+  if (static_cast<int>(table.size()) < n) {
+    // The limit drops the newest draws on purpose, as deleted rows.
+    keeper_.NoteDeletedRows(game, n - static_cast<int>(table.size()));
+    sbSaveClick();
+  }
   if (FutureDrawShown(table)) return;
   FillGridFromTable(table, *StringGrid1, DrawColumnHeads(game));
   OfferOtherGame(game);

@@ -152,6 +152,8 @@ void TMainForm::miDelClick() {
   StringGrid1->SetRowCount(last);
   GridLoading = false;
   GridToTable();
+  // A save may write one draw fewer than the file holds.
+  keeper_.NoteDeletedRows(ShownGame, 1);
   UnsavedEdits[static_cast<std::size_t>(ShownGame)] = true;
 }
 

@@ -141,6 +141,90 @@ TEST_F(DrawTableKeeperTest, RefusedSavesWriteNothingAndNameTheRow) {
   EXPECT_EQ(FolderContent(), (std::set<std::string>{"OL5.dat", "OL6.dat"}));
 }
 
+// A draw file holding more draws than were read from it (its count lowered
+// by 5 with every record whole, or cut by one byte inside its last record) is
+// never written over by what was read: the save names the file, its fault and
+// the repair, and the file stays byte-identical. Deleted rows do not help,
+// since the draws that were not read are still lost.
+TEST_F(DrawTableKeeperTest, AFileHoldingMoreDrawsThanWereReadIsNotSavedShorter) {
+  for (int game : {kMiniLoto, kLoto6}) {
+    const std::string name = DrawFileName(kDrawFilePositionOffset, DrawFileBaseName(game));
+    const std::string whole = testing::ReadFileBytes(name);
+    const std::size_t n = (whole.size() - 4) / kPackedDrawSize;
+    std::string lowered = whole;
+    lowered[0] = static_cast<char>(lowered[0] - 5);
+    const struct {
+      const char* what;
+      std::string bytes;
+      std::size_t read;
+    } cases[] = {{"count - 5", lowered, n - 5}, {"cut by one byte", whole.substr(0, whole.size() - 1), n - 1}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(name + ", " + c.what);
+      testing::WriteFileBytes(name, c.bytes);
+      DrawTableKeeper keeper;
+      DrawTable table;
+      keeper.Read(game, table);
+      ASSERT_EQ(table.size(), c.read);
+      SaveReport r = keeper.Save(game, table);
+      EXPECT_EQ(r.outcome, SaveOutcome::RefusedFile);
+      const std::string g = GameText(game);
+      const std::string text = cp932::ToUtf8(SaveReportRequest(r).text);
+      EXPECT_EQ(text.rfind("OL" + g + ".DATへ保存しませんでした。\n過去データファイル(OL" + g +
+                               ".dat)が正しくありません。\nファイルの大きさ(",
+                           0),
+                0u)
+          << text;
+      EXPECT_NE(text.find("OL" + g + ".datを正しいデータファイルに置き換えるか"), std::string::npos) << text;
+      EXPECT_NE(text.find("draw_csv to-dat " + g), std::string::npos) << text;
+      keeper.NoteDeletedRows(game, 3);
+      table.resize(table.size() - 3);
+      EXPECT_EQ(keeper.Save(game, table).outcome, SaveOutcome::RefusedFile);
+      EXPECT_EQ(testing::ReadFileBytes(name), c.bytes);
+    }
+    testing::WriteFileBytes(name, whole);
+  }
+  EXPECT_EQ(FolderContent(), (std::set<std::string>{"OL5.dat", "OL6.dat"}));
+}
+
+// What may make a table shorter than its file: rows the user deleted, and
+// nothing else. The draws cut off a file come back by typing them in again,
+// which saves the file as it was; a file replaced meanwhile is asked about.
+TEST_F(DrawTableKeeperTest, OnlyDeletedRowsOrRetypedDrawsLetASaveThrough) {
+  DrawTable shorter(table_.begin(), table_.end() - 2);
+  SaveReport r = keeper_.Save(kMiniLoto, shorter);
+  EXPECT_EQ(r.outcome, SaveOutcome::RefusedFile);
+  EXPECT_NE(cp932::ToUtf8(r.reason).find("1331件"), std::string::npos) << cp932::ToUtf8(r.reason);
+  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), original_);
+  keeper_.NoteDeletedRows(kMiniLoto, 2);
+  ASSERT_EQ(keeper_.Save(kMiniLoto, shorter).outcome, SaveOutcome::Saved);
+  // The count of deleted rows goes with the save.
+  shorter.pop_back();
+  EXPECT_EQ(keeper_.Save(kMiniLoto, shorter).outcome, SaveOutcome::RefusedFile);
+
+  testing::WriteFileBytes("OL5.dat", original_.substr(0, original_.size() - 1));
+  DrawTable cut;
+  keeper_.Read(kMiniLoto, cut);
+  ASSERT_EQ(cut.size(), table_.size() - 1);
+  cut.push_back(table_.back());
+  ASSERT_EQ(keeper_.Save(kMiniLoto, cut).outcome, SaveOutcome::Saved);
+  EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), original_);
+
+  testing::WriteFileBytes("OL5.dat", original_.substr(0, original_.size() - 1));
+  keeper_.Read(kMiniLoto, cut);
+  testing::WriteFileBytes("OL5.dat", original_);
+  EXPECT_EQ(keeper_.Save(kMiniLoto, cut).outcome, SaveOutcome::FileChanged);
+
+  // A draw file that is no file is never written over.
+  std::filesystem::remove("OL5.dat");
+  std::filesystem::create_directory("OL5.dat");
+  DrawTable none;
+  keeper_.Read(kMiniLoto, none);
+  r = keeper_.Save(kMiniLoto, none);
+  EXPECT_EQ(r.outcome, SaveOutcome::RefusedFile);
+  EXPECT_NE(cp932::ToUtf8(r.reason).find("通常のファイルではありません"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory("OL5.dat"));
+}
+
 // A draw file rewritten since the keeper read it (a collection, a batch run,
 // another instance) is not overwritten; reading it again makes saving possible.
 TEST_F(DrawTableKeeperTest, AFileChangedSinceTheReadIsNotOverwritten) {

@@ -441,6 +441,70 @@ TEST_F(MainFormEditingTest, RefusedSavesLeaveTheFileAsItWas) {
   }
 }
 
+// A draw file that holds more draws than were read (its count lowered by 5,
+// or cut by one byte) is never saved shorter: the save names the file, its
+// fault and the repair, writes nothing, and the edits stay in the grid.
+TEST_F(MainFormEditingTest, ADamagedDrawFileIsNeverSavedShorter) {
+  for (int game : {0, 1}) {
+    const std::string g = std::to_string(game + 5);
+    const std::string name = "OL" + g + ".dat";
+    const std::string whole = testing::ReadFileBytes(dir_.file(name));
+    std::string lowered = whole;
+    lowered[0] = static_cast<char>(lowered[0] - 5);
+    for (const std::string& bytes : {lowered, whole.substr(0, whole.size() - 1)}) {
+      SCOPED_TRACE(name + (bytes.size() == whole.size() ? ", count - 5" : ", cut by one byte"));
+      testing::WriteFileBytes(dir_.file(name), bytes);
+      sink_.shown.clear();
+      Start(game);
+      PopupCatcher popups;
+      ASSERT_EQ(sink_.shown.size(), 1u);  // the start names the fault
+      const int last = static_cast<int>(form_->Tables(game).size());
+      Type(16, last, "12");
+      sink_.shown.clear();
+      form_->sbSaveClick();
+      ASSERT_EQ(sink_.shown.size(), 1u);
+      const std::string text = sink_.LastText();
+      EXPECT_EQ(text.rfind("OL" + g + ".DATへ保存しませんでした。\n過去データファイル(" + name + ")が正しくありません。", 0), 0u)
+          << text;
+      EXPECT_NE(text.find("draw_csv to-dat " + g), std::string::npos) << text;
+      EXPECT_TRUE(popups.texts.empty());
+      EXPECT_EQ(testing::ReadFileBytes(dir_.file(name)), bytes);
+      EXPECT_EQ(Grid().Cell(16, last), "12");
+      EXPECT_EQ(cp932::Trim(DrawToFields(form_->Tables(game).back())[15]), "12");
+      EXPECT_TRUE(form_->UnsavedEdits[static_cast<std::size_t>(game)]);
+      form_.reset();
+    }
+    testing::WriteFileBytes(dir_.file(name), whole);
+  }
+}
+
+// A file whose size and count agree but whose newest draw holds a number out
+// of range is mended in the grid: once it is put right, the save writes it.
+TEST_F(MainFormEditingTest, ADrawOutOfRangeInTheEditableRowsIsMendedInTheGrid) {
+  const std::string shipped = testing::ReadFileBytes(dir_.file("OL5.dat"));
+  DrawTable table;
+  ASSERT_EQ(DecodeDrawFile(shipped, 0, kDrawFilePositionOffset, table), DrawFileState::Whole);
+  const int good = table.back().numbers[4];
+  table.back().numbers[4] = 32;  // MiniLoto's numbers end at 31
+  testing::WriteFileBytes(dir_.file("OL5.dat"), EncodeDrawFile(table, kDrawFilePositionOffset));
+  Start();
+  PopupCatcher popups;
+  ASSERT_EQ(sink_.shown.size(), 1u);
+  EXPECT_NE(sink_.LastText().find("過去データファイル(OL5.dat)が正しくありません。\n第1331回"), std::string::npos)
+      << sink_.LastText();
+  const int row = static_cast<int>(table.size());
+  form_->sbSaveClick();  // not yet: the row is named
+  ASSERT_EQ(sink_.shown.size(), 2u);
+  EXPECT_NE(sink_.LastText().find(std::to_string(row) + "行目 [" + cp932::ToUtf8(DrawColumnHeads(0)[10]) + "]"),
+            std::string::npos)
+      << sink_.LastText();
+  Type(11, row, QString::number(good));
+  form_->sbSaveClick();
+  EXPECT_EQ(sink_.shown.size(), 2u);
+  EXPECT_EQ(popups.texts, std::vector<std::string>{"OL5.DATへ保存しました"});
+  EXPECT_EQ(testing::ReadFileBytes(dir_.file("OL5.dat")), shipped);
+}
+
 // A draw file rewritten after the window read it (a batch run, a second
 // instance) is never overwritten: the window asks to read it again; No keeps
 // the edits, Yes shows the file, and the next save succeeds.

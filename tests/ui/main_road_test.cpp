@@ -267,10 +267,10 @@ class ExecRoadTest : public RoadTest {
     form.SetAnalysisWindow(nullptr);
     return shown;
   }
-  std::size_t StoredDraws(int game) {
+  DrawTable StoredDraws(int game) {
     DrawTable t;
     ReadDrawTable(t, game, kDrawFilePositionOffset, game == 0 ? "L5" : "L6");
-    return t.size();
+    return t;
   }
 };
 
@@ -307,26 +307,25 @@ TEST_F(ExecRoadTest, UnsavedEditsAreSavedOrLeftAsTheUserSaysAndNeverAskedInABatc
     const char* name;
     MsgAnswer answer;
     bool batch;
-    bool refused;        // the edit breaks the table: the save refuses it
+    bool refused;  // the edit breaks the table: the save refuses it
     bool asked;
-    std::size_t stored;  // Loto6 draws in the file afterwards (of all6_)
+    bool saved;    // the file holds the edit afterwards
     bool analysis;
   };
-  const std::size_t n = 22;
   const Case cases[] = {
-      {"Yes", MsgAnswer::Yes, false, false, true, n - 1, true},
-      {"No", MsgAnswer::No, false, false, true, n, true},
-      {"Yes, refused", MsgAnswer::Yes, false, true, true, n, false},
-      {"batch", MsgAnswer::Yes, true, false, false, n, true},
+      {"Yes", MsgAnswer::Yes, false, false, true, true, true},
+      {"No", MsgAnswer::No, false, false, true, false, true},
+      {"Yes, refused", MsgAnswer::Yes, false, true, true, false, false},
+      {"batch", MsgAnswer::Yes, true, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TMainForm& form = Start(false, false, 0);
     ServeNewest(0);  // nothing new; the Loto6 page is not found
-    // An edit of the table not shown: its last draw deleted, or two draws
-    // swapped (their numbers no longer rise).
+    // An edit of the table not shown: one more class-5 winner in its last
+    // draw, or two draws swapped (their numbers no longer rise).
     if (c.refused) std::swap(form.DrawTables[1][3], form.DrawTables[1][4]);
-    else form.DrawTables[1].pop_back();
+    else form.DrawTables[1].back().winners[4] += 1;
     form.UnsavedEdits[1] = true;
     form.BatchStarted = c.batch;
     sink_.yesNoAnswer = c.answer;
@@ -337,7 +336,9 @@ TEST_F(ExecRoadTest, UnsavedEditsAreSavedOrLeftAsTheUserSaysAndNeverAskedInABatc
     const bool asked = std::any_of(sink_.shown.begin(), sink_.shown.end(),
                                    [&](const MessageRequest& r) { return r.text == question.text; });
     EXPECT_EQ(asked, c.asked);
-    EXPECT_EQ(StoredDraws(1), c.stored);
+    const DrawTable stored = StoredDraws(1);
+    ASSERT_EQ(stored.size(), all6_.size());
+    EXPECT_EQ(stored.back().winners[4] == all6_.back().winners[4] + 1, c.saved);
     EXPECT_EQ(!sleeps_.empty(), c.analysis);  // a refusal ends the road before the collection
     form.BatchStarted = false;
     form_->close();

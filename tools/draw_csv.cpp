@@ -97,7 +97,8 @@ int ToDat(int game, const std::string& csvPath, const std::string& folder, bool 
   const std::string base = DrawFileBaseName(game);
   const std::string name = DrawFileName(kDrawFilePositionOffset, base);
   if (!CanReplaceFile(name)) {
-    std::fprintf(stderr, "draw_csv: %s in %s cannot be replaced\n", name.c_str(), folder.c_str());
+    std::fprintf(stderr, "draw_csv: %s in %s cannot be replaced: %s\n", name.c_str(), folder.c_str(),
+                 WriteErrorWords(LastWriteError()).c_str());
     return 1;
   }
   // The count of the file replaced and the write, under the file's lock.
@@ -112,7 +113,8 @@ int ToDat(int game, const std::string& csvPath, const std::string& folder, bool 
     return 1;
   }
   if (!WriteDrawTable(table, kDrawFilePositionOffset, base)) {
-    std::fprintf(stderr, "draw_csv: cannot write %s in %s\n", name.c_str(), folder.c_str());
+    std::fprintf(stderr, "draw_csv: cannot write %s in %s: %s\n", name.c_str(), folder.c_str(),
+                 WriteErrorWords(LastWriteError()).c_str());
     return 1;
   }
   std::printf("%s: %zu draws\n", name.c_str(), table.size());
@@ -149,7 +151,7 @@ int ToCsv(int game, const std::string& folder, const std::string& outPath) {
     return std::fflush(stdout) == 0 ? code : 1;
   }
   if (!WriteFileAtomically(out, text)) {
-    std::fprintf(stderr, "draw_csv: cannot write %s\n", out.c_str());
+    std::fprintf(stderr, "draw_csv: cannot write %s: %s\n", out.c_str(), WriteErrorWords(LastWriteError()).c_str());
     return 1;
   }
   return code;

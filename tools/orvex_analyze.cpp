@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/atomic_file.h"
 #include "core/cp932.h"
 #include "core/draw_checks.h"
 #include "core/draw_file.h"
@@ -187,13 +188,14 @@ int main(int argc, char** argv) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::FILE* out = result < 0 ? stderr : stdout;
+    const std::string cause = result == kBfWriteFailed ? WriteErrorWords(LastWriteError()) : "";
+    const std::string outcome = result == kBfWriteFailed ? "write failed" + (cause.empty() ? "" : ": " + cause)
+                                : result == kBfReadFailed ? "read failed"
+                                : result == kBfCancelled  ? "cancelled"
+                                : result == 0             ? "up to date"
+                                                          : "records added";
     std::fprintf(out, "%s: result %d (%s), %zu records, usable draws %zu, %.0f ms\n", name.c_str(), result,
-                result == kBfWriteFailed ? "write failed"
-                : result == kBfReadFailed ? "read failed"
-                : result == kBfCancelled  ? "cancelled"
-                : result == 0             ? "up to date"
-                                          : "records added",
-                store.size(), ctx.state.FactorTable[game].size(), ms);
+                 outcome.c_str(), store.size(), ctx.state.FactorTable[game].size(), ms);
     for (int k = 0; k < kBfRankCount && !store.empty(); ++k) {
       const bftest& rec = store[ranking.indices[1][k]];
       std::printf("  No.%d: record %d, last draw %d, BF score %.0f, forward %.0f yen, back %.0f yen\n",

@@ -6,8 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
 #include <vector>
 
+#include "core/cp932.h"
 #include "core/held_files.h"
 
 namespace orvex {
@@ -27,6 +31,7 @@ bool WriteAll(int fd, std::string_view bytes) {
   while (left > 0) {
     const ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;  // a write that makes no progress is a failure
     p += n;
     left -= static_cast<std::size_t>(n);
@@ -37,6 +42,13 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 namespace {
+thread_local int t_writeError = 0;
+// Keeps the cause of the step that failed first; `ok` passes through.
+bool Noted(bool ok) {
+  if (!ok && t_writeError == 0) t_writeError = errno != 0 ? errno : EIO;
+  return ok;
+}
+
 AtomicWriteProbe g_probe = nullptr;
 void Probe(AtomicWriteStep step) {
   if (g_probe) g_probe(step);
@@ -46,7 +58,11 @@ void Probe(AtomicWriteStep step) {
 void SetAtomicWriteProbe(AtomicWriteProbe probe) { g_probe = probe; }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  if (path.empty()) return false;
+  t_writeError = 0;
+  if (path.empty()) {
+    t_writeError = ENOENT;
+    return false;
+  }
   const std::string folder = FolderPart(path);
   // The temporary file is held (core/held_files.h) from its creation to its
   // rename, so the start-up clean-up never takes it for a killed run's.
@@ -57,14 +73,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
+    if (fd < 0) return Noted(false);
     tmp = name.data();
     if (!HoldTemporary(fd, tmp)) {
       ::close(fd);  // the name was taken away before the lock: a new one
       fd = -1;
     }
   }
-  if (fd < 0) return false;
+  if (fd < 0) return Noted(false);
   Probe(AtomicWriteStep::TemporaryMade);
 
   mode_t mode = 0644;
@@ -72,29 +88,87 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
   const std::size_t half = g_probe ? bytes.size() / 2 : bytes.size();
-  bool ok = WriteAll(fd, bytes.substr(0, half));
+  bool ok = Noted(WriteAll(fd, bytes.substr(0, half)));
   if (ok && g_probe) {
     Probe(AtomicWriteStep::HalfWritten);
-    ok = WriteAll(fd, bytes.substr(half));
+    ok = Noted(WriteAll(fd, bytes.substr(half)));
   }
-  ok = ok && ::fchmod(fd, mode) == 0;
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && Noted(::fchmod(fd, mode) == 0);
+  ok = ok && Noted(::fsync(fd) == 0);
   if (ok) Probe(AtomicWriteStep::Synced);
-  ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    // Renaming onto a folder: the name is held by something that is no file.
+    t_writeError = errno == EISDIR ? kWriteErrorNotRegular : errno;
+  }
   if (ok) Probe(AtomicWriteStep::Renamed);
   if (!ok) ::unlink(tmp.c_str());
-  if (::close(fd) != 0) ok = false;  // the rename is done; a late error still counts
+  if (::close(fd) != 0) ok = Noted(false);  // the rename is done; a late error still counts
   if (!ok) return false;
   Probe(AtomicWriteStep::BeforeFolderSync);
   // The new name itself must survive a crash.
-  return SyncFolderOf(path);
+  return Noted(SyncFolderOf(path));
 }
 
 bool CanReplaceFile(const std::string& path) {
-  if (path.empty()) return false;
+  t_writeError = 0;
+  if (path.empty()) {
+    t_writeError = ENOENT;
+    return false;
+  }
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-  return ::access(FolderPart(path).c_str(), W_OK | X_OK) == 0;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    t_writeError = kWriteErrorNotRegular;
+    return false;
+  }
+  return Noted(::access(FolderPart(path).c_str(), W_OK | X_OK) == 0);
+}
+
+int LastWriteError() { return t_writeError; }
+
+namespace {
+
+// The system's words in the C locale: plain ASCII, whatever locale the
+// application set (Qt sets the user's, whose texts would not be CP932).
+std::string SystemWords(int error) {
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c ? ::strerror_l(error, c) : "error " + std::to_string(error);
+}
+
+}  // namespace
+
+std::string WriteErrorWords(int error) {
+  if (error == 0) return std::string();
+  if (error == kWriteErrorNotRegular) return "not a regular file";
+  return SystemWords(error);
+}
+
+std::string WriteErrorText(int error) {
+  if (error == 0) return std::string();
+  if (error == kWriteErrorNotRegular) return CP932("通常のファイルではありません");
+  std::string text;
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      text = CP932("ディスクの空きがありません");
+      break;
+    case EFBIG:
+      text = CP932("ファイルが大きすぎます");
+      break;
+    case EACCES:
+    case EPERM:
+      text = CP932("書き込みが許可されていません");
+      break;
+    case EROFS:
+      text = CP932("読み取り専用のディスクです");
+      break;
+    case EIO:
+      text = CP932("ディスクの読み書きに失敗しました");
+      break;
+    default:
+      break;
+  }
+  return text + "(" + SystemWords(error) + ")";
 }
 
 StoredFileRead ReadStoredFile(const std::string& path, std::string& bytes, std::uint64_t maxSize) {

@@ -33,6 +33,20 @@ void SetAtomicWriteProbe(AtomicWriteProbe probe);
 // writable. A folder or FIFO of that name, or a read-only folder, gives false.
 bool CanReplaceFile(const std::string& path);
 
+// Why the last WriteFileAtomically or CanReplaceFile of this thread failed:
+// the system's error number of the step that failed (ENOSPC, EFBIG, EACCES,
+// ...), kWriteErrorNotRegular for a name held by a folder, a FIFO or a
+// device; 0 after a success or when no step named a cause.
+constexpr int kWriteErrorNotRegular = -1;
+int LastWriteError();
+// The cause as the messages show it (CP932): a short Japanese text followed
+// by the system's own words, e.g. "ディスクの空きがありません(No space left on
+// device)"; empty for 0.
+std::string WriteErrorText(int error);
+// The system's own words for the tools' messages: strerror, or "not a
+// regular file"; empty for 0.
+std::string WriteErrorWords(int error);
+
 // What ReadStoredFile found.
 enum class StoredFileRead {
   Ok,          // bytes hold the whole file

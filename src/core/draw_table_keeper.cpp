@@ -178,6 +178,7 @@ SaveReport DrawTableKeeper::CheckAndWrite(int game, const DrawTable& table,
   }
   if (!WriteDrawTable(table, offset_, DrawFileBaseName(game))) {
     r.outcome = SaveOutcome::WriteFailed;
+    r.reason = WriteErrorText(LastWriteError());
     return r;
   }
   Known& k = known_[game];
@@ -235,8 +236,9 @@ MessageRequest SaveReportRequest(const SaveReport& r) {
                CP932("しばらくしてから保存し直して下さい。");
       break;
     case SaveOutcome::WriteFailed:
-      q.text = r.fileName + CP932("へ保存できませんでした（書き込みに失敗しました）。") + "\n" +
-               CP932("元のファイルはそのまま残っています。");
+      q.text = r.fileName + CP932("へ保存できませんでした（書き込みに失敗しました）。") + "\n";
+      if (!r.reason.empty()) q.text += r.reason + "\n";
+      q.text += CP932("元のファイルはそのまま残っています。");
       break;
   }
   return q;

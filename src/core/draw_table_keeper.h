@@ -57,7 +57,8 @@ struct SaveReport {
   // For a refusal: the grid row (draw position + 1), the draw number, the
   // head of the grid column at fault (empty when no column shows the value)
   // and the reason (CP932). For a draw the reason begins with "第N回: ". For
-  // RefusedFile the reason names the file, its fault and the repair.
+  // RefusedFile the reason names the file, its fault and the repair; for
+  // WriteFailed it is the system's cause (WriteErrorText), when known.
   int row = 0;
   int drawNo = 0;
   std::string columnHead;

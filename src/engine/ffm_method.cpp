@@ -558,7 +558,8 @@ void SelectOptimalFormulas(AnalysisContext& ctx) {
     return;
   }
   if (result == kBfWriteFailed) {
-    Notify(ctx, label + CP932("の更新に失敗しました。"));
+    const std::string cause = WriteErrorText(LastWriteError());
+    Notify(ctx, label + CP932("の更新に失敗しました。") + (cause.empty() ? "" : "\n" + cause));
     return;
   }
   if (result == kBfCancelled || store.empty()) return;

@@ -605,8 +605,12 @@ bool TMainForm::CheckDrawFiles() {
       QueueQuit();
       return false;
     }
+    // A file that could not be read at all (a folder, a FIFO, a device) ends
+    // the program after this message, as a missing one does (step 7).
+    if (fault.fault == DrawFault::Unreadable) unreadableDrawFile_ = true;
+    const std::string name = DrawFileName(PositionOffset(), base);
     MessageRequest r;
-    r.text = DrawFileFaultText(DrawFileName(PositionOffset(), base), fault);
+    r.text = DrawFileFaultText(name, fault) + "\n\n" + DrawFileRepairHint(name, game);
     r.icon = MsgIcon::Warning;
     Messages().Show(r);
   }
@@ -636,12 +640,14 @@ void TMainForm::FormShow() {
   if (ended_) return;
   // 6.
   ScrollGridToEnd();
-  // 7. Both draw files must be there.
+  // 7. Both draw files must be there, and readable: one that is there but
+  // could not be read was named in step 2 and gets no second message.
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_regular_file(DataPrefix + "5.dat", ec) || !fs::is_regular_file(DataPrefix + "6.dat", ec)) {
+  const bool missing = !fs::exists(DataPrefix + "5.dat", ec) || !fs::exists(DataPrefix + "6.dat", ec);
+  if (missing || unreadableDrawFile_) {
     if (BatchStarted) CurrentBatchReport().failed = true;
-    ShowMessage(CP932("ﾃﾞｰﾀﾌｧｲﾙがありません\nｲﾝｽﾄｰﾙをやり直してください"));
+    if (missing) ShowMessage(CP932("ﾃﾞｰﾀﾌｧｲﾙがありません\nｲﾝｽﾄｰﾙをやり直してください"));
     CloseOnActivate = true;
     QTimer::singleShot(0, this, &QWidget::close);
     return;

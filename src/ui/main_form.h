@@ -301,6 +301,9 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   bool dialing_ = false;
   bool filling_ = false;
   bool ended_ = false;
+  // A draw file that is there but could not be read (step 2 of the first
+  // showing named it): the program closes as for a missing one.
+  bool unreadableDrawFile_ = false;
   // What the window last read from or wrote to each draw file.
   DrawTableKeeper keeper_{kDrawFilePositionOffset};
   bool digitHintQueued_ = false;

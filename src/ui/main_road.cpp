@@ -70,8 +70,12 @@ bool RoadBeforeAnalysis(TMainForm& form, const RoadSleeper& sleep) {
     const bool filePasses =
         ReadCheckedDrawTable(onDisk, game, form.PositionOffset(), base, fault) != DrawFileCheck::Failed;
     if (!filePasses || !CheckDrawTable(form.DrawTables[static_cast<std::size_t>(game)], game, &fault)) {
+      const std::string name = DrawFileName(form.PositionOffset(), base);
       MessageRequest r;
-      r.text = DrawFileFaultText(DrawFileName(form.PositionOffset(), base), fault);
+      r.text = DrawFileFaultText(name, fault);
+      // A failing file is mended outside the window; a failing table in
+      // memory (unsaved edits) in the grid.
+      if (!filePasses) r.text += "\n\n" + DrawFileRepairHint(name, game);
       r.icon = MsgIcon::Warning;
       Messages().Show(r);
       CurrentBatchReport().failed = true;

@@ -1,11 +1,14 @@
 #include "core/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "child_process.h"
+#include "core/cp932.h"
 #include "core/kv_file.h"
 #include "test_support.h"
 
@@ -40,6 +43,36 @@ TEST(AtomicFile, FailureKeepsOldFile) {
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(testing::ReadFileBytes(f), "old");
   }
+}
+
+// A failed write names the system's cause: a folder in the file's place,
+// the file size limit (SIGXFSZ ignored, in a child), a missing folder; a
+// write that succeeds clears it.
+TEST(AtomicFile, AFailureNamesTheSystemsCause) {
+  testing::TempDir dir;
+  const std::string folder = dir.file("held");
+  std::filesystem::create_directory(folder);
+  EXPECT_FALSE(CanReplaceFile(folder));
+  EXPECT_EQ(LastWriteError(), kWriteErrorNotRegular);
+  EXPECT_TRUE(WriteFileAtomically(dir.file("a.dat"), "x"));
+  EXPECT_EQ(LastWriteError(), 0);
+  EXPECT_EQ(WriteErrorText(0), "");
+  EXPECT_FALSE(WriteFileAtomically(folder, "x"));
+  EXPECT_EQ(LastWriteError(), kWriteErrorNotRegular);
+  EXPECT_EQ(WriteErrorWords(LastWriteError()), "not a regular file");
+  EXPECT_FALSE(WriteFileAtomically(dir.file("missing/a.dat"), "x"));
+  EXPECT_EQ(WriteErrorWords(LastWriteError()), "No such file or directory");
+  const int code = testing::RunInChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (WriteFileAtomically(dir.file("big.dat"), std::string(4000, 'x'))) return 1;
+    if (LastWriteError() != EFBIG) return 2;
+    return cp932::ToUtf8(WriteErrorText(EFBIG)) == "ファイルが大きすぎます(File too large)" ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("big.dat")));
+  EXPECT_EQ(cp932::ToUtf8(WriteErrorText(ENOSPC)), "ディスクの空きがありません(No space left on device)");
 }
 
 }  // namespace

@@ -291,7 +291,10 @@ TEST_F(DrawTableKeeperTest, AFailedWriteLeavesTheOldFileWhole) {
     setrlimit(RLIMIT_FSIZE, &limit);
     const SaveReport r = keeper_.Save(kMiniLoto, edited, &rows);
     const MessageRequest q = SaveReportRequest(r);
-    const bool named = cp932::ToUtf8(q.text).find("OL5.DATへ保存できませんでした") == 0;
+    // The system's cause is named.
+    const std::string text = cp932::ToUtf8(q.text);
+    const bool named = text.find("OL5.DATへ保存できませんでした") == 0 &&
+                       text.find("\nファイルが大きすぎます(File too large)\n") != std::string::npos;
     _exit(r.outcome == SaveOutcome::WriteFailed && named ? 0 : 1);
   }
   int status = 0;

@@ -1,5 +1,7 @@
 #include "engine/ffm_method.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -578,6 +580,24 @@ TEST(FfmStore, StoreThatCannotBeWrittenIsFoundBeforeAnyFit) {
   }
 }
 
+// A store write that fails at the file size limit (SIGXFSZ ignored, in a
+// child) names the system's cause after the failure.
+TEST(FfmStore, AFailedStoreWriteNamesTheCause) {
+  Fixture f(31);
+  f.ctx.inputs.batchMode = true;
+  const int code = testing::RunInChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    LogSink sink;
+    SinkScope scope(&sink);
+    SelectOptimalFormulas(f.ctx);
+    return sink.Count("の更新に失敗しました。\nファイルが大きすぎます(File too large)") == 1 ? 0 : 1;
+  }, 120);
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(std::filesystem::exists(f.dir.file(f.Name())));
+}
+
 // A window waits for a store another program holds: it serves its events,
 // says so in the status bar, and gives up writing nothing when it is closed.
 TEST(FfmStore, WindowWaitsForTheStoreLockUntilItIsClosed) {
@@ -704,6 +724,7 @@ TEST(FfmStore, FailedWriteAndCancelledBuildWriteNothing) {
     EXPECT_EQ(sink.Count("重回帰分析でバックテスト中"), 0);
     SelectOptimalFormulas(f.ctx);
     EXPECT_EQ(sink.Count("バック＆フォワードテストファイル(bf5n.dat)の更新に失敗しました。"), 1);
+    EXPECT_EQ(sink.Count("通常のファイルではありません"), 1);  // the cause
     EXPECT_TRUE(f.ctx.state.FfmPicks[0][0].empty());
     EXPECT_TRUE(f.host.messages.empty());  // batch: logged, not shown
   }

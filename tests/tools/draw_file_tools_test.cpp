@@ -1,6 +1,8 @@
 // The tools on damaged, foreign and special draw files and history texts, run
 // as a user runs them: they refuse with a message on standard error and a
 // non-zero exit, and the files stay as they were.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "child_process.h"
 #include "test_support.h"
 #include "tool_run.h"
 
@@ -179,6 +182,32 @@ TEST(DrawFileTools, ToDatRefusesBadHistoriesAndKeepsTheFile) {
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")).size(), 4u + 64 * 99);
   }
+}
+
+// A draw file that draw_csv cannot write is named with the system's cause:
+// a folder in its place, or the file size limit (SIGXFSZ ignored; both are
+// inherited by the tool).
+TEST(DrawFileTools, ToDatNamesTheCauseOfAFailedWrite) {
+  testing::TempDir dir;
+  WriteFileBytes(dir.file("OL5.dat"), Shipped("OL5.dat"));
+  testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", "5", ".", "in.csv"}, dir.path().string(), 30);
+  ASSERT_EQ(run.code, 0) << run.err;
+  fs::remove(dir.file("OL5.dat"));
+  fs::create_directory(dir.file("OL5.dat"));
+  run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "5", "in.csv", "."}, dir.path().string(), 30);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("OL5.dat in . cannot be replaced: not a regular file"), std::string::npos) << run.err;
+  fs::remove(dir.file("OL5.dat"));
+  const int code = testing::RunInChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{8192, 8192};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "5", "in.csv", "."}, dir.path().string(), 30).code;
+  }, 60);
+  EXPECT_EQ(code, 1);
+  const std::string err = ReadFileBytes(dir.file(".tool-err"));
+  EXPECT_NE(err.find("draw_csv: cannot write OL5.dat in .: File too large"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir.file("OL5.dat")));
 }
 
 }  // namespace

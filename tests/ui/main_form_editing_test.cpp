@@ -574,7 +574,10 @@ TEST_F(MainFormEditingTest, AFailedWriteLeavesTheOldFileWhole) {
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     const bool saved = form_->SaveDrawTableChecked(0);
-    return !saved && sink_.LastText().find("OL5.DATへ保存できませんでした") == 0 ? 0 : 1;
+    return !saved && sink_.LastText().find("OL5.DATへ保存できませんでした") == 0 &&
+                   sink_.LastText().find("ファイルが大きすぎます") != std::string::npos
+               ? 0
+               : 1;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), original);

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -300,6 +301,38 @@ TEST_F(MainFormTest, MissingDrawFileShowsTheMessageThenEndsAsUsual) {
   EXPECT_FALSE(Stored("M_Width").empty());
   ASSERT_EQ(player_.plays.size(), 2u);
   EXPECT_TRUE(player_.plays[1].synchronous);
+}
+
+// A draw file that is there but no file (a folder, a FIFO, a link to a
+// device) is named once, with the repair; the program then closes as for a
+// missing one, without the missing file's message.
+TEST_F(MainFormTest, DrawFileThatIsNoFileIsNamedOnceThenEndsAsUsual) {
+  const fs::path six = dir_.path() / "OL6.dat";
+  const std::function<void()> makes[] = {
+      [&] { fs::create_directory(six); },
+      [&] { ASSERT_EQ(::mkfifo(six.c_str(), 0644), 0); },
+      [&] { fs::create_symlink("/dev/zero", six); },
+  };
+  for (const auto& make : makes) {
+    fs::remove(six);
+    make();
+    sink_.shown.clear();
+    player_.plays.clear();
+    TMainForm& form = Start();
+    testing::Pump(30);
+    ASSERT_EQ(sink_.shown.size(), 1u);
+    const std::string text = cp932::ToUtf8(sink_.shown[0].text);
+    EXPECT_EQ(text.rfind("過去データファイル(OL6.dat)が正しくありません。\n通常のファイルではありません\n\n"
+                         "OL6.datを正しいデータファイルに置き換えるか、",
+                         0),
+              0u)
+        << text;
+    EXPECT_TRUE(form.CloseOnActivate);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Timer2->isActive());
+    ASSERT_EQ(player_.plays.size(), 2u);  // the ordinary end: the end sound
+    form_.reset();
+  }
 }
 
 TEST_F(MainFormTest, FutureDrawShowsTheMessageAndEndsWithTheGridUnfilled) {

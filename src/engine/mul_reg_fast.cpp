@@ -171,6 +171,52 @@ __attribute__((target("avx2"))) void GramRowsAvx2(const double* cen, int n, int 
   }
 }
 
+// The same as GramRowsPlain and GramRowsAvx2 on a run of rows, continuing the
+// sums in out (which the first run finds at 0): a sum carried over runs adds
+// the same products in the same order.
+void GramRowsPlainOn(const double* cen, int n, int stride, int a0, int from, double* out) {
+  for (int b0 = from; b0 < stride; b0 += 8) {
+    for (int q = 0; q < 4; ++q) {
+      double* o = out + static_cast<std::size_t>(q) * stride + b0;
+      double acc[8];
+      for (int t = 0; t < 8; ++t) acc[t] = o[t];
+      for (int i = 0; i < n; ++i) {
+        const double* r = cen + static_cast<std::size_t>(i) * stride;
+        const double u = r[a0 + q];
+        for (int t = 0; t < 8; ++t) acc[t] += u * r[b0 + t];
+      }
+      for (int t = 0; t < 8; ++t) o[t] = acc[t];
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void GramRowsAvx2On(const double* cen, int n, int stride, int a0,
+                                                    int from, double* out) {
+  for (int b0 = from; b0 < stride; b0 += 8) {
+    V4 s[4][2];
+    for (int q = 0; q < 4; ++q) {
+      std::memcpy(&s[q][0], out + static_cast<std::size_t>(q) * stride + b0, sizeof(V4));
+      std::memcpy(&s[q][1], out + static_cast<std::size_t>(q) * stride + b0 + 4, sizeof(V4));
+    }
+    for (int i = 0; i < n; ++i) {
+      const double* r = cen + static_cast<std::size_t>(i) * stride;
+      V4 x0, x1;
+      std::memcpy(&x0, r + b0, sizeof x0);
+      std::memcpy(&x1, r + b0 + 4, sizeof x1);
+      for (int q = 0; q < 4; ++q) {
+        const double a = r[a0 + q];
+        const V4 u = {a, a, a, a};
+        s[q][0] += u * x0;
+        s[q][1] += u * x1;
+      }
+    }
+    for (int q = 0; q < 4; ++q) {
+      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0, &s[q][0], sizeof(V4));
+      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0 + 4, &s[q][1], sizeof(V4));
+    }
+  }
+}
+
 // The cross products of every column of the centred n x stride matrix with
 // four centred targets t0..t0+3 (yc: n rows of tstride values), into out (4
 // rows of stride). Every entry is a sum over the rows in their order of one
@@ -275,6 +321,39 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
   const double* cen = g.centred.data();
   double* cross = g.cross.data();
   const bool avx2 = WideVectorsOn();
+  auto store = [&](int a0, const double* block) {
+    for (int q = 0; q < 4; ++q) {
+      const int a = a0 + q;
+      if (a >= p) break;
+      for (int b = a; b < p; ++b) {
+        const double v = block[static_cast<std::size_t>(q) * stride + b];
+        cross[static_cast<std::size_t>(a) * p + b] = v;
+        cross[static_cast<std::size_t>(b) * p + a] = v;
+      }
+    }
+  };
+  if (threads <= 1 && host == nullptr) {
+    // On the calling thread: the rows in runs that stay in the cache while
+    // every row quad is summed over them.
+    const int run = std::max(16, static_cast<int>(262144 / (sizeof(double) * stride)));
+    std::vector<double> sums4(static_cast<std::size_t>(quads) * 4 * stride, 0.0);
+    for (int i0 = 0; i0 < n; i0 += run) {
+      const int rows = std::min(run, n - i0);
+      const double* c0 = cen + static_cast<std::size_t>(i0) * stride;
+      for (int item = 0; item < quads; ++item) {
+        const int a0 = 4 * item;
+        double* out = &sums4[static_cast<std::size_t>(a0) * stride];
+        if (avx2) {
+          GramRowsAvx2On(c0, rows, stride, a0, a0 / 8 * 8, out);
+        } else {
+          GramRowsPlainOn(c0, rows, stride, a0, a0 / 8 * 8, out);
+        }
+      }
+    }
+    for (int item = 0; item < quads; ++item)
+      store(4 * item, &sums4[static_cast<std::size_t>(4 * item) * stride]);
+    return true;
+  }
   auto body = [&](int item) {
     const int a0 = 4 * item;
     const int from = a0 / 8 * 8;
@@ -295,6 +374,16 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
     }
   };
   return RunServedImpl(quads, threads, host, body, nullptr);
+}
+
+// The first index of the largest value in v[from..to], as FirstMaxIndex
+// finds it (here, where the compiler can inline it).
+inline int FirstMax(const std::vector<double>& v, int from, int to) {
+  int best = from;
+  for (int i = from + 1; i <= to; ++i) {
+    if (v[i] > v[best]) best = i;
+  }
+  return best;
 }
 
 // The state of one target's fit.
@@ -367,7 +456,7 @@ class TargetFit {
       } else {
         for (int q = i; q < p; ++q)
           Score(i, order[q], candR[q], candAic[q], candRss[q], candPending[q], candExact[q]);
-        best = FirstMaxIndex(candR, i, p - 1);
+        best = FirstMax(candR, i, p - 1);
         // Near-ties are settled by exact fits, in the order tried.
         const double rb = candR[best];
         const double floor = rb - (kTieBand * std::fabs(rb) + 1e-15);
@@ -381,7 +470,7 @@ class TargetFit {
               candPending[q] = 0;
             }
           }
-          best = FirstMaxIndex(candR, i, p - 1);
+          best = FirstMax(candR, i, p - 1);
         }
         // The AIC of a fast score is only needed where it decides: for the
         // candidate chosen.
@@ -496,8 +585,13 @@ class TargetFit {
         const int m = i + 1;
         const double trace = traceInv_ + (1.0 + traceInv_ * gsq_[j]) / d;
         const double largest = std::max(maxDiag_, sjj);
-        if (1.0 / trace > std::sqrt(static_cast<double>(m)) * 2.0 * kPivotTolerance +
-                              64.0 * std::numeric_limits<double>::epsilon() * m * largest) {
+        if (m != marginFor_) {
+          // The step's share of the margin, as the test below always summed it.
+          marginFor_ = m;
+          pivotMargin_ = std::sqrt(static_cast<double>(m)) * 2.0 * kPivotTolerance;
+          roundingMargin_ = 64.0 * std::numeric_limits<double>::epsilon() * m;
+        }
+        if (1.0 / trace > pivotMargin_ + roundingMargin_ * largest) {
           const double ssr = ssr_ + eres_[j] * eres_[j] / d;
           const double rss = syy_ - ssr;
           r = std::sqrt(ssr / syy_);
@@ -645,6 +739,8 @@ class TargetFit {
   const int n_, p_;
   const double penalty_;
   FitCounters* counters_;
+  int marginFor_ = -1;
+  double pivotMargin_ = 0.0, roundingMargin_ = 0.0;
   double yMean_ = 0.0, yVariance_ = 0.0, syy_ = 0.0, ssr_ = 0.0, traceInv_ = 0.0, maxDiag_ = 0.0;
   bool exactMode_ = false;
   std::vector<double> yc_, sy_, dres_, gsq_, eres_, g_rows_, rinv_;

@@ -376,6 +376,36 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
   return RunServedImpl(quads, threads, host, body, nullptr);
 }
 
+// Every target's cross products with the centred factors of the gram (one
+// row of gram.stride values per target, in `cross`), summed as each target's
+// own fit sums them, in one pass over the centred factors per four targets;
+// the passes run on `threads` workers serving the host. False when cancelled.
+bool TargetCrossProducts(const FactorGram& gram, const std::vector<const double*>& ys,
+                         int threads, RegressionHost* host, std::vector<double>& cross) {
+  const int n = gram.n;
+  const int t = static_cast<int>(ys.size());
+  const int tstride = (t + 3) / 4 * 4;
+  const int stride = gram.stride;
+  std::vector<double> yc(static_cast<std::size_t>(n) * tstride, 0.0);
+  for (int j = 0; j < t; ++j) {
+    const double* y = ys[j];
+    const double mean = Mean(y, n);
+    for (int i = 0; i < n; ++i) yc[static_cast<std::size_t>(i) * tstride + j] = y[i] - mean;
+  }
+  cross.assign(static_cast<std::size_t>(tstride) * stride, 0.0);
+  const bool avx2 = WideVectorsOn();
+  auto body = [&](int item) {
+    const int t0 = 4 * item;
+    double* out = &cross[static_cast<std::size_t>(t0) * stride];
+    if (avx2) {
+      TargetCrossAvx2(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
+    } else {
+      TargetCrossPlain(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
+    }
+  };
+  return RunServedImpl(tstride / 4, threads, host, body, nullptr);
+}
+
 // The first index of the largest value in v[from..to], as FirstMaxIndex
 // finds it (here, where the compiler can inline it).
 inline int FirstMax(const std::vector<double>& v, int from, int to) {
@@ -783,34 +813,16 @@ bool FitSetOfRows(const MulRegTable& x, const MulRegTable& targets, int n, int k
   const int t = static_cast<int>(targets[0].size());
   models.assign(t, TargetModel{});
   if (t == 0) return true;
-  // Every target's values, and centred as each target's fit centres them.
   std::vector<double> ys(static_cast<std::size_t>(t) * n);
+  std::vector<const double*> targetsAt(t);
   for (int j = 0; j < t; ++j) {
     double* y = &ys[static_cast<std::size_t>(j) * n];
     for (int i = 0; i < n; ++i) y[i] = targets[i][j];
+    targetsAt[j] = y;
   }
-  const int tstride = (t + 3) / 4 * 4;
-  std::vector<double> yc(static_cast<std::size_t>(n) * tstride, 0.0);
-  for (int j = 0; j < t; ++j) {
-    const double* y = &ys[static_cast<std::size_t>(j) * n];
-    const double mean = Mean(y, n);
-    for (int i = 0; i < n; ++i) yc[static_cast<std::size_t>(i) * tstride + j] = y[i] - mean;
-  }
-  // The targets' cross products with the factors in one pass over the
-  // centred factors per four targets.
   const int stride = gram.stride;
-  std::vector<double> cross(static_cast<std::size_t>(tstride) * stride);
-  const bool avx2 = WideVectorsOn();
-  for (int t0 = 0; t0 < tstride; t0 += 4) {
-    double* out = &cross[static_cast<std::size_t>(t0) * stride];
-    if (avx2) {
-      TargetCrossAvx2(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
-    } else {
-      TargetCrossPlain(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
-    }
-  }
-  yc.clear();
-  yc.shrink_to_fit();
+  std::vector<double> cross;
+  TargetCrossProducts(gram, targetsAt, 1, nullptr, cross);
   for (int j = 0; j < t; ++j) {
     FitTargetWithCross(gram, &ys[static_cast<std::size_t>(j) * n],
                        &cross[static_cast<std::size_t>(j) * stride], kmax, aicSelection,
@@ -948,9 +960,23 @@ bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTa
   if (!fastreg::BuildGramServed(xs, 0, static_cast<int>(n), gram, threads, &host)) {
     return finish(false);
   }
+  // The targets' cross products in blocks, and the factors column by column
+  // for the fitted values.
+  std::vector<const double*> targetsAt(t);
+  for (std::size_t j = 0; j < t; ++j) targetsAt[j] = ys[j].data();
+  std::vector<double> cross;
+  if (!fastreg::TargetCrossProducts(gram, targetsAt, threads, &host, cross)) return finish(false);
+  fastreg::ColumnTable columns;
+  fastreg::ToColumns(xs, n, columns);
+  if (columns.rows == n && columns.columns == p) {
+    gram.columns = columns.values.data();
+    gram.columnStride = columns.rows;
+  }
+  const std::size_t stride = static_cast<std::size_t>(gram.stride);
   std::vector<fastreg::TargetModel> models(t);
   auto body = [&](int j) {
-    fastreg::FitTarget(gram, ys[j].data(), kmax, aicSelection, precompute, penalty, models[j]);
+    fastreg::FitTargetWithCross(gram, ys[j].data(), &cross[j * stride], kmax, aicSelection,
+                                precompute, penalty, models[j]);
   };
   int shown = 0;
   auto progress = [&](int done) {

@@ -259,6 +259,56 @@ __attribute__((target("avx2"))) void TargetCrossAvx2(const double* cen, int n, i
   }
 }
 
+// One more row of the Cholesky factor (see TargetFit::Enter), on 256-bit
+// vectors: row = (crossRow - sum over the earlier rows m of g_m[e] g_m) / r,
+// the earlier rows subtracted in order, then every candidate's residual sums
+// updated from it, value for value as the plain loops compute them.
+__attribute__((target("avx2"))) void EnterRowAvx2(const double* crossRow, const double* rows,
+                                                  int p, int i, int e, double r, double h,
+                                                  double* row, double* dres, double* gsq,
+                                                  double* eres) {
+  const V4 rv = {r, r, r, r};
+  const V4 hv = {h, h, h, h};
+  int j = 0;
+  for (; j + 4 <= p; j += 4) {
+    V4 acc;
+    std::memcpy(&acc, crossRow + j, sizeof acc);
+    for (int m = 0; m < i; ++m) {
+      const double* gm = rows + static_cast<std::size_t>(m) * p;
+      const double ge = gm[e];
+      const V4 u = {ge, ge, ge, ge};
+      V4 x;
+      std::memcpy(&x, gm + j, sizeof x);
+      acc = acc - u * x;
+    }
+    acc = acc / rv;
+    std::memcpy(row + j, &acc, sizeof acc);
+    const V4 sq = acc * acc;
+    V4 dv, gv, ev;
+    std::memcpy(&dv, dres + j, sizeof dv);
+    std::memcpy(&gv, gsq + j, sizeof gv);
+    std::memcpy(&ev, eres + j, sizeof ev);
+    dv = dv - sq;
+    gv = gv + sq;
+    ev = ev - acc * hv;
+    std::memcpy(dres + j, &dv, sizeof dv);
+    std::memcpy(gsq + j, &gv, sizeof gv);
+    std::memcpy(eres + j, &ev, sizeof ev);
+  }
+  for (; j < p; ++j) {
+    double v = crossRow[j];
+    for (int m = 0; m < i; ++m) {
+      const double* gm = rows + static_cast<std::size_t>(m) * p;
+      v -= gm[e] * gm[j];
+    }
+    v /= r;
+    row[j] = v;
+    dres[j] -= v * v;
+    gsq[j] += v * v;
+    eres[j] -= v * h;
+  }
+}
+
 // f[i] += a * col[i] for i in [0, n): one product and one addition per value.
 void AddScaledPlain(double* f, const double* col, double a, int n) {
   for (int i = 0; i < n; ++i) f[i] += a * col[i];
@@ -732,20 +782,27 @@ class TargetFit {
     }
     const double r = std::sqrt(d);
     double* row = &g_rows_[static_cast<std::size_t>(i) * p];
-    for (int j = 0; j < p; ++j) row[j] = Cross(e, j);
-    for (int m = 0; m < i; ++m) {
-      const double* gm = &g_rows_[static_cast<std::size_t>(m) * p];
-      const double ge = gm[e];
-      for (int j = 0; j < p; ++j) row[j] -= ge * gm[j];
-    }
-    for (int j = 0; j < p; ++j) row[j] /= r;
-    const double h = eres_[e] / r;
-    ssr_ += h * h;
-    for (int j = 0; j < p; ++j) {
-      const double gj = row[j];
-      dres_[j] -= gj * gj;
-      gsq_[j] += gj * gj;
-      eres_[j] -= gj * h;
+    if (WideVectorsOn()) {
+      const double h = eres_[e] / r;
+      ssr_ += h * h;
+      EnterRowAvx2(&g_.cross[static_cast<std::size_t>(e) * p], g_rows_.data(), p, i, e, r, h, row,
+                   dres_.data(), gsq_.data(), eres_.data());
+    } else {
+      for (int j = 0; j < p; ++j) row[j] = Cross(e, j);
+      for (int m = 0; m < i; ++m) {
+        const double* gm = &g_rows_[static_cast<std::size_t>(m) * p];
+        const double ge = gm[e];
+        for (int j = 0; j < p; ++j) row[j] -= ge * gm[j];
+      }
+      for (int j = 0; j < p; ++j) row[j] /= r;
+      const double h = eres_[e] / r;
+      ssr_ += h * h;
+      for (int j = 0; j < p; ++j) {
+        const double gj = row[j];
+        dres_[j] -= gj * gj;
+        gsq_[j] += gj * gj;
+        eres_[j] -= gj * h;
+      }
     }
     // Inverse of the triangular factor, one column more: its squared entries
     // sum to the trace of the inverse cross-product matrix.

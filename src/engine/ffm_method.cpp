@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <utility>
 
 #include "core/atomic_file.h"
@@ -59,7 +60,8 @@ FactorMatrix FirstRows(const FactorMatrix& table, std::size_t count) {
 
 // Forward test of a record's formulas on the given factor rows against the
 // draws of the same rows (main numbers only). False when a draw is missing.
-bool ForwardTest(int g, bftest& record, const FactorMatrix& rows, const DrawTable& draws) {
+bool ForwardTest(int g, bftest& record, std::span<const FactorRow> rows,
+                 std::span<const lottbl> draws) {
   std::vector<std::vector<double>> values;
   EvaluateStoredFormula(g, record, rows, values);
   PickTable picks;
@@ -272,8 +274,8 @@ bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record
       tested.backBalance = prepared->back.backBalance;
       tested.backHits = prepared->back.backHits;
     } else {
-      const DrawTable windowDraws(draws.begin(), draws.begin() + static_cast<std::ptrdiff_t>(rows));
-      backOk = AccumulateTestBalance(g, picks, windowDraws, tested, false);
+      backOk = AccumulateTestBalance(g, picks, std::span<const lottbl>(draws).first(rows), tested,
+                                     false);
     }
     if (!backOk) {
       host.SetCursor(remembered);
@@ -333,8 +335,8 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store) {
 
   // Forward tests of the stored records on the new draws.
   if (newWindows > 0) {
-    const FactorMatrix newRows(s.FactorTable[g].begin() + first, s.FactorTable[g].begin() + rows);
-    const DrawTable newDraws(draws.begin() + first, draws.begin() + rows);
+    const auto newRows = std::span<const FactorRow>(s.FactorTable[g]).subspan(first, newWindows);
+    const auto newDraws = std::span<const lottbl>(draws).subspan(first, newWindows);
     for (bftest& r : store)
       if (!ForwardTest(g, r, newRows, newDraws)) Notify(ctx, CP932("エラー1"));
   }
@@ -351,15 +353,15 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store) {
                    factors = FactorMatrix(s.FactorTable[g].begin(), s.FactorTable[g].begin() + rows),
                    history = DrawTable(draws.begin(), draws.begin() + rows)](
                       std::size_t w, const WindowFit& fit, WindowTests& t) {
+    // Ranges of the build's own copies: nothing is copied per window.
     PickNumbers(g, count, fit.fitted, t.picks);
-    const DrawTable windowDraws(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(w));
-    t.backOk = AccumulateTestBalance(g, t.picks, windowDraws, t.back, false);
+    const std::span<const lottbl> all(history);
+    t.backOk = AccumulateTestBalance(g, t.picks, all.first(w), t.back, false);
     if (static_cast<int>(w) < rows) {
       bftest f;
       if (FillFormulas(g, fit, f)) {
-        const FactorMatrix after(factors.begin() + static_cast<std::ptrdiff_t>(w), factors.end());
-        const DrawTable afterDraws(history.begin() + static_cast<std::ptrdiff_t>(w), history.end());
-        t.forwardOk = ForwardTest(g, f, after, afterDraws);
+        t.forwardOk =
+            ForwardTest(g, f, std::span<const FactorRow>(factors).subspan(w), all.subspan(w));
         t.forward = f;
         t.haveForward = true;
       }
@@ -378,10 +380,10 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store) {
       rec.forwardHits = prepared.forward.forwardHits;
       if (!prepared.forwardOk) Notify(ctx, CP932("エラー2"));
     } else if (windowRows < rows) {
-      const FactorMatrix after(s.FactorTable[g].begin() + windowRows,
-                               s.FactorTable[g].begin() + rows);
-      const DrawTable afterDraws(draws.begin() + windowRows, draws.begin() + rows);
-      if (!ForwardTest(g, rec, after, afterDraws)) Notify(ctx, CP932("エラー2"));
+      const std::size_t later = static_cast<std::size_t>(rows - windowRows);
+      if (!ForwardTest(g, rec, std::span<const FactorRow>(s.FactorTable[g]).subspan(windowRows, later),
+                       std::span<const lottbl>(draws).subspan(windowRows, later)))
+        Notify(ctx, CP932("エラー2"));
     }
     store.push_back(rec);
   }

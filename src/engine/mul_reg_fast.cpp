@@ -328,6 +328,75 @@ __attribute__((target("avx2"))) void AddScaledAvx2(double* f, const double* col,
   for (; i < n; ++i) f[i] += a * col[i];
 }
 
+// TargetCrossPlain and TargetCrossAvx2 on a run of rows, continuing the sums
+// in out (which the first run finds at 0).
+void TargetCrossPlainOn(const double* cen, int n, int stride, const double* yc, int tstride,
+                        int t0, double* out) {
+  for (int q = 0; q < 4; ++q) {
+    double* o = out + static_cast<std::size_t>(q) * stride;
+    for (int i = 0; i < n; ++i) {
+      const double* r = cen + static_cast<std::size_t>(i) * stride;
+      const double w = yc[static_cast<std::size_t>(i) * tstride + t0 + q];
+      for (int a = 0; a < stride; ++a) o[a] += r[a] * w;
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void TargetCrossAvx2On(const double* cen, int n, int stride,
+                                                       const double* yc, int tstride, int t0,
+                                                       double* out) {
+  for (int b0 = 0; b0 < stride; b0 += 8) {
+    V4 s[4][2];
+    for (int q = 0; q < 4; ++q) {
+      std::memcpy(&s[q][0], out + static_cast<std::size_t>(q) * stride + b0, sizeof(V4));
+      std::memcpy(&s[q][1], out + static_cast<std::size_t>(q) * stride + b0 + 4, sizeof(V4));
+    }
+    for (int i = 0; i < n; ++i) {
+      const double* r = cen + static_cast<std::size_t>(i) * stride;
+      const double* w = yc + static_cast<std::size_t>(i) * tstride + t0;
+      V4 x0, x1;
+      std::memcpy(&x0, r + b0, sizeof x0);
+      std::memcpy(&x1, r + b0 + 4, sizeof x1);
+      for (int q = 0; q < 4; ++q) {
+        const V4 u = {w[q], w[q], w[q], w[q]};
+        s[q][0] += x0 * u;
+        s[q][1] += x1 * u;
+      }
+    }
+    for (int q = 0; q < 4; ++q) {
+      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0, &s[q][0], sizeof(V4));
+      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0 + 4, &s[q][1], sizeof(V4));
+    }
+  }
+}
+
+// Rows per run of the one-thread sums: about 256 KB of centred rows.
+int RowsPerRun(int stride) {
+  return std::max(16, static_cast<int>(262144 / (sizeof(double) * stride)));
+}
+
+// Serves the host between runs of one-thread work as RunServed does: Pump()
+// at most every 20 ms (the first at once), then Cancelled(). False when
+// cancelled. Without a host it does nothing.
+class RunServer {
+ public:
+  explicit RunServer(RegressionHost* host) : host_(host) {}
+  bool Serve() {
+    if (host_ == nullptr) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (pumped_ && now - last_ < std::chrono::milliseconds(20)) return true;
+    pumped_ = true;
+    host_->Pump();
+    last_ = std::chrono::steady_clock::now();
+    return !host_->Cancelled();
+  }
+
+ private:
+  RegressionHost* host_;
+  bool pumped_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
 std::atomic<int>& WideVectorsFlag() {
   static std::atomic<int> flag{__builtin_cpu_supports("avx2") ? 1 : 0};
   return flag;
@@ -382,12 +451,14 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
       }
     }
   };
-  if (threads <= 1 && host == nullptr) {
+  if (threads <= 1) {
     // On the calling thread: the rows in runs that stay in the cache while
-    // every row quad is summed over them.
-    const int run = std::max(16, static_cast<int>(262144 / (sizeof(double) * stride)));
+    // every row quad is summed over them (the host served between runs).
+    const int run = RowsPerRun(stride);
+    RunServer server(host);
     std::vector<double> sums4(static_cast<std::size_t>(quads) * 4 * stride, 0.0);
     for (int i0 = 0; i0 < n; i0 += run) {
+      if (!server.Serve()) return false;
       const int rows = std::min(run, n - i0);
       const double* c0 = cen + static_cast<std::size_t>(i0) * stride;
       for (int item = 0; item < quads; ++item) {
@@ -444,6 +515,26 @@ bool TargetCrossProducts(const FactorGram& gram, const std::vector<const double*
   }
   cross.assign(static_cast<std::size_t>(tstride) * stride, 0.0);
   const bool avx2 = WideVectorsOn();
+  if (threads <= 1) {
+    // In runs of rows that stay in the cache, as the factors' cross products.
+    const int run = RowsPerRun(stride);
+    RunServer server(host);
+    for (int i0 = 0; i0 < n; i0 += run) {
+      if (!server.Serve()) return false;
+      const int rows = std::min(run, n - i0);
+      const double* c0 = gram.centred.data() + static_cast<std::size_t>(i0) * stride;
+      const double* y0 = yc.data() + static_cast<std::size_t>(i0) * tstride;
+      for (int t0 = 0; t0 < tstride; t0 += 4) {
+        double* out = &cross[static_cast<std::size_t>(t0) * stride];
+        if (avx2) {
+          TargetCrossAvx2On(c0, rows, stride, y0, tstride, t0, out);
+        } else {
+          TargetCrossPlainOn(c0, rows, stride, y0, tstride, t0, out);
+        }
+      }
+    }
+    return true;
+  }
   auto body = [&](int item) {
     const int t0 = 4 * item;
     double* out = &cross[static_cast<std::size_t>(t0) * stride];

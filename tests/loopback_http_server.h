@@ -46,6 +46,24 @@ struct ServedReply {
   int trickleMs = 0;             // pause between chunks of 64 bytes of the body
 };
 
+// A loopback port that nothing listens on (bound a moment ago, then freed):
+// a connection to it is refused at once.
+inline int ClosedLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("socket");
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(fd);
+    throw std::runtime_error("bind on 127.0.0.1");
+  }
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
 class LoopbackHttpServer {
  public:
   using Handler = std::function<ServedReply(const ServedRequest&)>;

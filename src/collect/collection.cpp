@@ -260,6 +260,11 @@ bool HpMain::CollectResultPages(int g) {
           }
           return true;
         });
+    for (std::size_t k = 0; k < n && k < PageRequested.size(); ++k) {
+      if (!PageRequested[k]) continue;
+      ++pageRequests_;
+      if (PageReached[k]) ++pagesReached_;
+    }
     // A failed page (or a month not asked for) counts unless a later page
     // gave the game's draws: otherwise the newest draws may be missing.
     bool failed = false;
@@ -327,6 +332,8 @@ void HpMain::LotoGetClick() {
   // Only this run's pages count: a game whose pages this run never reads (a
   // stop before them) merges nothing an earlier run read.
   FetchedDraws = {};
+  pageRequests_ = 0;
+  pagesReached_ = 0;
   view_.BusyCursor(true);
   std::array<std::size_t, 2> countBefore = {Tables[0].size(), Tables[1].size()};
   std::array<bool, 2> makerOk = {!makerHostBad_, !makerHostBad_};
@@ -436,7 +443,11 @@ void HpMain::LotoGetClick() {
     lead = CP932("■収集を中止しました。");
     AppendStatusLog(kErrLogName, PhasePages(), CP932("収集を中止しました。"));
     ResultCode = -2;
-  } else if (!makerOk[0] && !makerOk[1] && !pageOk[0] && !pageOk[1]) {
+  } else if (!pageOk[0] && !pageOk[1] &&
+             ((!makerOk[0] && !makerOk[1]) ||
+              (MakerDataUrl.empty() && !makerHostBad_ && pageRequests_ > 0 && pagesReached_ == 0))) {
+    // Nothing could be fetched: with no maker's server, when not one page
+    // request got as far as the operator's server.
     ResultCode = -3;
   } else if (!makerOk[0] || !makerOk[1]) {
     lead = CP932("Kelvoranｻｰﾊﾞ上のﾃﾞｰﾀを収集出来ませんでした。");

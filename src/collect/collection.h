@@ -6,7 +6,13 @@
 //    1  "OL5.dat" or "OL6.dat" missing; nothing else runs
 //   -1  a draw file could not be fetched from the maker's server
 //   -2  a game's result pages gave nothing usable
-//   -3  both draw files and both games' result pages failed
+//   -3  both draw files and both games' result pages failed; with no
+//       maker's server set, both games' result pages failed and not one
+//       page request reached the operator's server (ReachedServer: no
+//       connection, a failed proxy tunnel, a proxy answering 502-504).
+//       Any answer of the server, a stalled transfer or an unreadable page
+//       leaves it at -2. No log entry and no box for it: the main window
+//       asks whether to open the network settings.
 //
 // Hosts are settings of "set.ini": `ResultsHost` (the operator's result
 // pages, default http://www.mizuhobank.co.jp) and `MakerHost` (the maker's
@@ -118,6 +124,8 @@ class HpMain : public HpMainBase {
   bool MergeFetchedDraws(int game);
   void ExportDrawTable(int game);
   bool makerHostBad_ = false;  // MakerHost is set but unusable
+  int pageRequests_ = 0;       // result-page requests sent in this run
+  int pagesReached_ = 0;       // of them, those that reached the server
 };
 
 }  // namespace orvex

@@ -61,9 +61,11 @@ void ConvertUtf8File(const std::string& from, const std::string& to, bool exclus
 
 // GET of the request into the open file: written by the client as it
 // arrives, or from the reply's body afterwards. False with `status` saying why.
-bool GetIntoFile(HttpClient& http, HttpRequest q, int fd, bool bodyToFile, std::string& status) {
+bool GetIntoFile(HttpClient& http, HttpRequest q, int fd, bool bodyToFile, std::string& status,
+                 bool* reached = nullptr) {
   if (bodyToFile) q.bodyFd = fd;
   HttpResponse r = http.Get(q);
+  if (reached) *reached = ReachedServer(r);
   if (!r.ok()) {
     status = HttpFailureText(r.failure, false);
     return false;
@@ -147,6 +149,8 @@ std::string HpMainBase::PrepareFolder(std::string folder) {
 bool HpMainBase::HttpGetToFile(const std::string& address, int serial, bool bodyToFile,
                                const std::string& folder, std::string& fileAddress) {
   RequestStatus = "ok";
+  RequestSent = false;
+  RequestReached = false;
   std::string name = folder + "~" + std::to_string(serial);
   fileAddress = "file://./" + name;
   int fd = CreateExclusiveFile(name);
@@ -154,7 +158,9 @@ bool HpMainBase::HttpGetToFile(const std::string& address, int serial, bool body
     RequestStatus = "File Create Failed";
     return false;
   }
-  const bool ok = GetIntoFile(http_, PrepareHttp(address), fd, bodyToFile, RequestStatus);
+  RequestSent = true;
+  const bool ok =
+      GetIntoFile(http_, PrepareHttp(address), fd, bodyToFile, RequestStatus, &RequestReached);
   ::close(fd);
   if (!ok) ::unlink(name.c_str());
   return ok;
@@ -297,6 +303,8 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
   PageCounter = 0;
   const int n = static_cast<int>(UrlList.size());
   PageFailed.assign(static_cast<std::size_t>(n), 1);
+  PageRequested.assign(static_cast<std::size_t>(n), 0);
+  PageReached.assign(static_cast<std::size_t>(n), 0);
   std::vector<int> listIndex;  // per local file, its address's index in the list
   std::string charset;
   for (int i = 0; i < n && !stopRequested_; ++i) {
@@ -304,7 +312,10 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
     if (IsWebAddress(address)) {
       int serial = g_tempFileSerial++;
       std::string fileAddress;
-      if (!HttpGetToFile(address, serial, bodyToFile, folder, fileAddress)) {
+      const bool got = HttpGetToFile(address, serial, bodyToFile, folder, fileAddress);
+      PageRequested[static_cast<std::size_t>(i)] = RequestSent ? 1 : 0;
+      PageReached[static_cast<std::size_t>(i)] = RequestReached ? 1 : 0;
+      if (!got) {
         LogFetchError(i, address, RequestStatus);
         if (check && !check(i, false, "")) break;
         continue;
@@ -424,22 +435,22 @@ bool HpMainBase::DialConfiguredEntry(std::string& text) {
   EnsureRas();
   if (Ras->EntryCount < 1) {
     ShowMessage(CP932(
-      "本ソフトの起動時にﾀﾞｲｱﾙｱｯﾌﾟﾈｯﾄﾜｰｸ接続を検索しましたが、\n"
+      "本ソフトの起動時にﾀﾞｲｱﾙｱｯﾌﾟ接続を検索しましたが、\n"
       "見つかりませんでした。\n"
       "\n"
-      "ﾀﾞｲｱﾙｱｯﾌﾟﾈｯﾄﾜｰｸ接続が未登録の場合は、本ソフトを終了し、\n"
+      "ﾀﾞｲｱﾙｱｯﾌﾟ接続が未登録の場合は、本ソフトを終了し、\n"
       "これを登録して接続を確認した後、本ソフトを起動して下さい。\n"
       "登録方法については、次を参考にしてください。\n"
       "\n"
-      "    [ Windows98の場合のダイヤルアップネットワークの登録例 ]\n"
-      "[マイコンピュータ]の[ダイヤルアップネットワーク]フォルダを\n"
-      "ダブルクリックし、[新しい接続]を実行して必要な設定をします。\n"
-      "接続のアイコンが作成されたら、これを一度実行します。\n"
-      "ここでは自動接続にする為に「パスワードの保存」にチェックします。\n"
+      "    [ NetworkManagerでのダイヤルアップ接続の登録例 (PPPoE) ]\n"
+      "端末で次のように実行して接続を作成し、必要な設定をします。\n"
+      "  nmcli con add type pppoe con-name isp ifname eth0 username ID password PW\n"
+      "接続が作成されたら、「nmcli con up isp」で一度接続します。\n"
+      "種類がgsm、cdma、pppoe、adslの接続がﾀﾞｲｱﾙｱｯﾌﾟ接続として使われます。\n"
       "実際に接続できることを確認したら設定は完了です。\n"
       "\n"
-      "もし、[ダイヤルアップネットワーク]フォルダが表示されないようでしたら、\n"
-      "ＲＡＳがインストールされていませんので、これをまずインストールする\n"
+      "もし、nmcliコマンドが無いかNetworkManagerが動いていないようでしたら、\n"
+      "network-managerパッケージをまずインストールし、起動しておく\n"
       "必要があります。\n"
       ""));
   }

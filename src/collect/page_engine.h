@@ -89,6 +89,9 @@ class HpMainBase {
   int PageCounter = 0;
   std::string RequestStatus;
   std::string RequestDetail;
+  // The last GET of HttpGetToFile was sent, and reached the server (ReachedServer).
+  bool RequestSent = false;
+  bool RequestReached = false;
   std::unique_ptr<Thp> Parser;
   std::unique_ptr<TRas> Ras;
   bool AlreadyConnected = false;
@@ -113,6 +116,10 @@ class HpMainBase {
   // or its document was cut off) or was never fetched (the check or a stop
   // ended the list first).
   std::vector<char> PageFailed;
+  // After CollectPages, per address: 1 when it was requested from a server,
+  // and 1 when that request reached the server (ReachedServer).
+  std::vector<char> PageRequested;
+  std::vector<char> PageReached;
 
   // Asks the run to stop: the request in progress is cancelled, no further
   // page is fetched or parsed, and a dial or redial wait ends.

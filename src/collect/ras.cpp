@@ -105,8 +105,8 @@ bool TRas::DialWithRedial(const std::string& entryName, int attempts, int pauseS
     text = "RAS ENTRYNAME NOT FOUND";
     StatusText = CP932(
         "ダイアルアップ接続でインターネットへ接続しようとしましたが、\n失敗しました。原因は次のいずれかと思われます。\n\n "
-        "●ダイアルアップネットワーク接続が未登録\n ●リモートアクセスサービス(RAS)が未インストール\n    "
-        "(特にWindownNT4.0の場合は、標準ｲﾝｽﾄｰﾙではないので要注意)");
+        "●ダイアルアップ接続(NetworkManagerの接続)が未登録\n ●NetworkManager(nmcli)が未インストールか停止中\n    "
+        "(network-managerは本ソフトと一緒にはｲﾝｽﾄｰﾙされないので要注意)");
     return false;
   }
   if (cp932::Trim(entryName).empty()) {

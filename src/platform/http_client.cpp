@@ -114,6 +114,14 @@ std::string HttpFailureText(HttpFailure failure, bool head) {
   return "other Failed";
 }
 
+bool ReachedServer(const HttpResponse& response) {
+  if (response.failure == HttpFailure::ConnectionFailed ||
+      response.failure == HttpFailure::InvalidHost) {
+    return false;
+  }
+  return !response.serverUnreached;
+}
+
 CurlHttpClient::CurlHttpClient() { GlobalInit(); }
 
 HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
@@ -254,6 +262,26 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
   response.headerText = std::move(t.header);
   response.bodyBytes = t.received;
   if (request.bodyFd < 0) response.body = std::move(t.body);
+
+  // Where a failure lies: before the server (no connection, the proxy's
+  // tunnel or the proxy's own failure answer) or at it. A redirect means a
+  // server answered.
+  long redirects = 0;
+  curl_easy_getinfo(e, CURLINFO_REDIRECT_COUNT, &redirects);
+  if (!cancelled && redirects == 0) {
+    curl_off_t connectUs = 0;
+    curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connectUs);
+    long tunnelCode = 0;
+    curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &tunnelCode);
+    const bool tunnel = !proxy.empty() && StartsWithNoCase(request.url, "https://");
+    if (connectUs == 0 && (timedOut || result != CURLE_OK)) {
+      response.serverUnreached = true;
+    } else if (tunnel && (tunnelCode < 200 || tunnelCode > 299)) {
+      response.serverUnreached = true;
+    } else if (!proxy.empty() && !tunnel && status >= 502 && status <= 504) {
+      response.serverUnreached = true;
+    }
+  }
 
   if (cancelled) {
     response.failure = HttpFailure::Cancelled;

@@ -66,8 +66,19 @@ struct HttpResponse {
   std::string headerText;          // header lines of the last response
   std::string body;                // when no bodyFd was given
   std::int64_t bodyBytes = 0;      // bytes of body received
+  // Set when the failure lies before the server: the connection (to the
+  // host or the proxy) timed out, the proxy's tunnel (CONNECT) failed, or
+  // the proxy answered 502, 503 or 504 (it could not reach the server).
+  bool serverUnreached = false;
   bool ok() const { return failure == HttpFailure::None; }
 };
+
+// Whether the request reached the server: any answer of the server (an
+// error status too), a transfer that began and broke off or stalled, a
+// failed TLS check. Not reached: no connection to the host or the proxy
+// (refused, no route, name not resolved, connect time-out), a failed proxy
+// tunnel, or a proxy answering 502, 503 or 504.
+bool ReachedServer(const HttpResponse& response);
 
 // The request-status text of a failure: "Get Failed" / "Head Failed",
 // "Connection Failed", "InvalidHost", "Time Out", "TLS Failed", ...; "ok" for None.

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QDialog>
@@ -41,6 +40,7 @@
 #include "core/windows/kv_vcl.h"
 #include "platform/dialup.h"
 #include "platform/http_client.h"
+#include "platform/qt/desktop_opener.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/screen.h"
@@ -302,7 +302,6 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
     ownPlayer_.reset(own);
     player_ = own;
   }
-  if (!services_.openUrl) services_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   if (!services_.quit) services_.quit = [] { QCoreApplication::quit(); };
 
   // 7.-9. Settings, the start sound, the chart window's width.
@@ -865,7 +864,21 @@ void TMainForm::ContentItemClick() {
                        : QUrl::fromLocalFile(QString::fromUtf8((ExeDir + "/" + address).c_str()));
   SetStatusText(CP932("ブラウザを起動しています。弊社Ｗｅｂサイトの") + address + CP932("を表示します。"));
   StatusBar1->repaint();
-  services_.openUrl(url);
+  if (services_.openUrl) {
+    services_.openUrl(url);
+  } else {
+    // The opener ends when it likes (with no desktop, when its viewer
+    // closes): a failure is told when it comes.
+    const QString page = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    OpenWithDesktop(page, this, [page] {
+      MessageRequest r;
+      r.text = CP932("ヘルプを表示するプログラムが見つかりませんでした。\n"
+                     "次のファイルをブラウザで開いてください。\n\n") +
+               cp932::FromUtf8(page.toUtf8().toStdString());
+      r.icon = MsgIcon::Warning;
+      Messages().Show(r);
+    });
+  }
   SetStatusText("");
 }
 

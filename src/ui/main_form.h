@@ -88,7 +88,8 @@ struct MainFormServices {
   DialupBackend* dialup = nullptr;
   // The sound output; null = the default audio output.
   SoundPlayer* player = nullptr;
-  // Opens the help page; null = the desktop's handler (QDesktopServices).
+  // Opens the help page; null = the desktop's opener as a child process
+  // (platform/qt/desktop_opener.h), whose failure a box reports.
   std::function<bool(const QUrl&)> openUrl;
   // Ends the application (queued by the caller); null = QCoreApplication::quit.
   std::function<void()> quit;

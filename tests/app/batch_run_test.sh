@@ -16,8 +16,9 @@
 #   full       flock kv_auto.lock ./orvex-loto Nerk: exit 0, the draw files
 #              extended, both CSV files, only the two index pages asked for,
 #              no ErrLog.txt
-#   failed-3   Nerk 5, ResultsHost and MakerHost at a closed port: only
-#              miniloto.csv, the -3 answer on standard error, exit 4
+#   failed-3   Nerk 5, ResultsHost at a closed port and no MakerHost (as
+#              shipped): only miniloto.csv, the -3 answer on standard
+#              error, exit 4
 #   not-held   kv_auto.lock not held: no CSV, the notice, exit 2
 #   unwritable a non-empty folder "miniloto.csv": loto6.csv still written, an
 #              ErrLog.txt entry, exit 1
@@ -133,7 +134,7 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     ;;
   failed-3)
     closed=$(closed_port)
-    printf 'ResultsHost=%s\r\nMakerHost=%s\r\n' "$closed" "$closed" > "$folder/set.ini"
+    printf 'ResultsHost=%s\r\n' "$closed" > "$folder/set.ini"
     run Nerk 5
     [ $code = 4 ] || fail "exit $code"
     check_csv miniloto.csv 1330 2025/4/15 5

@@ -372,6 +372,70 @@ TEST_F(CollectionTest, EachFailureHasItsResultCodeAndLogEntry) {
   }
 }
 
+// With no maker's server set, a run in which not one result-page request
+// reached the operator's server ends -3, with no log entry and no box (the
+// main window offers the network settings); a run that reached it stays -2.
+TEST_F(CollectionTest, WithoutAMakerServerPagesThatNeverReachedTheServerEndMinus3) {
+  const std::string closed = "127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort());
+  const std::string pages[] = {"/takarakuji/loto/miniloto/index.html",
+                               "/takarakuji/loto/backnumber/lt6-202402.html",
+                               "/takarakuji/loto/loto6/index.html"};
+  auto answerPages = [&](int status, const std::string& body) {
+    for (const std::string& p : pages) {
+      ServedReply r;
+      r.status = status;
+      r.reason = "Whatever";
+      r.body = body;
+      Route(p, r);
+    }
+  };
+  auto viaProxyAt = [](const std::string& port) {
+    WriteSetting("set.ini", "ResultsHost", "results.example");
+    WriteSetting("set.ini", "Proxy", "127.0.0.1");
+    WriteSetting("set.ini", "ProxyPort", port);
+  };
+  const std::string serverPort = std::to_string(server_.port());
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    int code;
+  };
+  const Case cases[] = {
+      {"connection refused", [&] { WriteSetting("set.ini", "ResultsHost", closed); }, -3},
+      {"proxy not reachable", [&] { viaProxyAt(closed.substr(closed.find(':') + 1)); }, -3},
+      {"proxy answering 502", [&] { viaProxyAt(serverPort); answerPages(502, "bad gateway"); }, -3},
+      {"proxy answering 504", [&] { viaProxyAt(serverPort); answerPages(504, "timed out"); }, -3},
+      {"proxy passing the server's 404", [&] { viaProxyAt(serverPort); }, -2},
+      {"the server answering 503", [&] { answerPages(503, "busy"); }, -2},
+      {"unreadable pages", [&] { answerPages(200, std::string("\x01\x02 no html \xff", 15)); }, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir fresh(true);
+    std::filesystem::copy(tmpDir_.path(), fresh.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove("ErrLog.txt");
+    std::filesystem::remove("set.ini");
+    routes_.clear();
+    WriteSetting("set.ini", "ResultsHost", server_.hostPort());
+    c.setUp();
+    sink_.shown.clear();
+    auto hp = NewCollection();
+    hp->FormActivate();
+    EXPECT_EQ(hp->ResultCode, c.code);
+    if (c.code == -3) {
+      EXPECT_FALSE(std::filesystem::exists("ErrLog.txt")) << ErrLog();
+      EXPECT_TRUE(sink_.shown.empty());
+      EXPECT_TRUE(std::filesystem::exists("surf.err"));  // the failed pages are logged there
+    } else {
+      EXPECT_NE(ErrLog().find("最新ﾃﾞｰﾀの入手に失敗しました。"), std::string::npos);
+      EXPECT_EQ(sink_.shown.size(), 1u);  // the -2 box
+    }
+    server_.clearRequests();
+  }
+}
+
 TEST_F(CollectionTest, DownloadedDrawFilesAreCheckedBeforeTheyReplaceTheLocalOne) {
   clock_.Set({2024, 3, 19, 19, 0, 0, 0});  // no result page due
   WriteDrawTable(all6_, kDrawFilePositionOffset, "L6");

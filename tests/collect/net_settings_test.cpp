@@ -116,3 +116,28 @@ TEST(NetOptionForm, RefusesAPortOutsideTheRange) {
 
 }  // namespace
 }  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// The dial-up help speaks of this system's dial-up (NetworkManager through
+// nmcli), and the FAQ keeps its layout: every line 78 bytes wide.
+TEST(NetSettings, DialUpHelpAndFaqSpeakOfNetworkManagerAndKeepTheirLayout) {
+  for (const std::string* text : {&NetOptionForm::RasHintText(), &NetOptionForm::FaqText()}) {
+    const std::string utf8 = cp932::ToUtf8(*text);
+    EXPECT_NE(utf8.find("network-manager"), std::string::npos) << utf8;
+    for (const char* windowsWord : {"Windows", "RAS", "マイコンピュータ", "コントロールパネル"})
+      EXPECT_EQ(utf8.find(windowsWord), std::string::npos) << windowsWord;
+  }
+  EXPECT_NE(cp932::ToUtf8(NetOptionForm::RasHintText()).find("nmcli con add type pppoe"), std::string::npos);
+  std::size_t from = 0;
+  const std::string& faq = NetOptionForm::FaqText();
+  for (int line = 1; from <= faq.size(); ++line) {
+    const std::size_t end = std::min(faq.find('\n', from), faq.size());
+    EXPECT_EQ(end - from, 78u) << "line " << line;
+    from = end + 1;
+  }
+}
+
+}  // namespace
+}  // namespace orvex

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -581,6 +582,54 @@ TEST_F(MainFormTest, HelpPageStatusTextsAboutBoxAndNetworkSettings) {
   const int stored = cp932::IntOf(Stored("ReDialTimes"), -1);
   EXPECT_EQ(stored, 6);  // 3 + 3
   EXPECT_EQ(form.HpMainForm->Collection().Net.ReDialTimes, stored);
+}
+
+// 目次 hands the page to xdg-open as a child and returns at once; when the
+// opener is missing or ends non-zero a box names the page, when it comes.
+TEST_F(MainFormTest, HelpThatCannotBeShownNamesThePageWhenTheOpenerEnds) {
+  struct Case {
+    const char* name;
+    const char* script;  // the xdg-open on PATH; null: none
+    bool box;
+  };
+  const Case cases[] = {
+      {"exits 0", "#!/bin/sh\nexit 0\n", false},
+      {"exits 3", "#!/bin/sh\nwhile [ ! -e \"$0.go\" ]; do /bin/sleep 0.02; done\nexit 3\n", true},
+      {"none on PATH", nullptr, true},
+  };
+  services_.openUrl = nullptr;  // the desktop's opener
+  Store("Info_Chart", "NotForMe");  // no chart hint comes in between
+  TMainForm& form = Start();
+  const QByteArray oldPath = qgetenv("PATH");
+  const std::string page = dir_.file("help.html");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir bin;
+    const std::string opener = bin.file("xdg-open");
+    if (c.script) {
+      std::ofstream(opener) << c.script;
+      fs::permissions(opener, fs::perms::owner_all);
+    }
+    qputenv("PATH", QByteArray::fromStdString(bin.path().string()));
+    sink_.shown.clear();
+    form.ContentItem->trigger();
+    EXPECT_EQ(form.StatusText(), "");
+    if (c.script && c.box) {
+      // Back from the click while the opener still runs: nothing said yet.
+      testing::Pump(50);
+      EXPECT_TRUE(sink_.shown.empty());
+      std::ofstream(opener + ".go") << "";
+    }
+    for (int i = 0; i < 500 && sink_.shown.empty(); ++i) testing::Pump(10);
+    if (!c.box) testing::Pump(200);
+    ASSERT_EQ(sink_.shown.size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(sink_.LastText(),
+                "ヘルプを表示するプログラムが見つかりませんでした。\n"
+                "次のファイルをブラウザで開いてください。\n\n" + page);
+    }
+  }
+  qputenv("PATH", oldPath);
 }
 
 TEST_F(MainFormTest, ExceptionFromAHandlerIsShownAndEndsWithCode1) {

@@ -219,6 +219,23 @@ TEST_F(RoadTest, NothingFetchedAsksTheNetworkQuestion) {
   }
 }
 
+// As shipped there is no maker's server: a result-pages host that refuses
+// every connection ends -3, with no log entry, and the road asks; Yes opens
+// the network settings.
+TEST_F(RoadTest, NoMakerServerAndARefusedConnectionAskTheNetworkQuestion) {
+  TMainForm& form = Start(true, true, 0);
+  WriteSetting("set.ini", "ResultsHost", "127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort()));
+  bool settingsShown = false;
+  AnswerNetworkQuestion(MsgAnswer::Yes, settingsShown);
+  sink_.shown.clear();
+  EXPECT_FALSE(Road());
+  EXPECT_EQ(form.HpMainForm->Collection().ResultCode, -3);
+  ASSERT_EQ(sink_.shown.size(), 1u);  // the question alone, no -2 box before it
+  EXPECT_EQ(sink_.shown[0].text, NetworkFailureQuestion());
+  EXPECT_TRUE(settingsShown);
+  EXPECT_FALSE(fs::exists("ErrLog.txt"));
+}
+
 TEST_F(RoadTest, AStoppedCollectionOrAFailingTableEndsTheRoad) {
   {
     TMainForm& form = Start(true, true, 0);

@@ -47,6 +47,8 @@ void CollectWindow::Button(const std::string& text) {
   bbView->repaint();
 }
 
+void CollectWindow::ParserCaption(const std::string& text) { Button(text); }
+
 void CollectWindow::PopMessage(const std::string& text, const std::string& caption,
                                int showTimeMs, int fontSize, int margin) {
   TMsgPopForm pop(this);

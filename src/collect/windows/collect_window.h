@@ -40,6 +40,8 @@ class CollectWindow : public QDialog, public CollectView {
   // CollectView
   void StatusBar(const std::string& text) override;
   void Button(const std::string& text) override;
+  // The extractor's progress ("解析中", "CAL i/n") shows on the same button.
+  void ParserCaption(const std::string& text) override;
   void PopMessage(const std::string& text, const std::string& caption, int showTimeMs,
                   int fontSize, int margin) override;
   void Pump() override;

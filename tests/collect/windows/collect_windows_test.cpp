@@ -9,7 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "collect/windows/collect_window.h"
 #include "collect/windows/net_option_dialog.h"
@@ -121,6 +123,62 @@ TEST(CollectWindow, RunsTheCollectionWhenShownAndClosesItself) {
   EXPECT_EQ(cp932::ToUtf8(FromQ(window.bbView->text())), "終  了");
   ASSERT_FALSE(status.empty());
   EXPECT_EQ(status.back().rfind("■ﾐﾆﾛﾄﾃﾞｰﾀを1件追加", 0), 0u);
+}
+
+// The button shows every step of a three-month page collection: the
+// fetches, then the extractor's "解析中" and its "CAL i/n".
+TEST(CollectWindow, TheButtonShowsTheParsersCaptionsOfAThreeFileParse) {
+  testing::TempDir dir(true);
+  FixedClock clock({2024, 3, 19, 21, 0, 0, 0});
+  ScopedClock scoped(clock);
+  auto all5 = testing::MakeDraws(0, 1, 2024, 1, 2, 12);  // Tuesdays 01-02 .. 03-19
+  auto all6 = testing::MakeDraws(1, 600, 2024, 1, 4, 22);
+  WriteDrawTable(DrawTable(all5.begin(), all5.begin() + 3), kDrawFilePositionOffset, "L5");
+  WriteDrawTable(all6, kDrawFilePositionOffset, "L6");  // Loto6 not due
+  auto slice = [&all5](std::size_t from, std::size_t to) {
+    return std::vector<lottbl>(all5.begin() + static_cast<long>(from), all5.begin() + static_cast<long>(to));
+  };
+  const std::map<std::string, std::string> pages = {
+      {"/takarakuji/loto/backnumber/loto-202401.html",
+       testing::ResultPage(testing::BackNumberTable(slice(0, 5), 0), false)},
+      {"/takarakuji/loto/backnumber/loto-202402.html",
+       testing::ResultPage(testing::BackNumberTable(slice(5, 9), 0), false)},
+      {"/takarakuji/loto/miniloto/index.html",
+       testing::ResultPage(testing::CurrentMonthTables(slice(9, 12), 0), false)},
+  };
+  testing::LoopbackHttpServer server([&](const testing::ServedRequest& q) {
+    testing::ServedReply r;
+    const auto it = pages.find(q.target);
+    if (it != pages.end()) r.body = it->second;
+    else r.status = 404;
+    return r;
+  });
+  WriteSetting("set.ini", "ResultsHost", server.hostPort());
+  CurlHttpClient http;
+  testing::FakeDialupBackend dialup;
+  CollectWindow window(http, dialup, nullptr);
+  window.Collection().ExportAfterCollect = false;
+  // Every caption the button paints, once each in a row.
+  struct Captions : QObject {
+    QPushButton* button;
+    std::vector<std::string> seen;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) {
+        const std::string t = cp932::ToUtf8(FromQ(button->text()));
+        if (seen.empty() || seen.back() != t) seen.push_back(t);
+      }
+      return false;
+    }
+  } captions;
+  captions.button = window.bbView;
+  window.bbView->installEventFilter(&captions);
+  EXPECT_EQ(window.exec(), QDialog::Accepted);
+  EXPECT_EQ(window.Collection().AddedCount[0], 9);
+  // From the first fetch on (the window may not be painted before it).
+  const auto first = std::find(captions.seen.begin(), captions.seen.end(), "GET 1/3");
+  EXPECT_EQ(std::vector<std::string>(first, captions.seen.end()),
+            (std::vector<std::string>{"GET 1/3", "GET 2/3", "GET 3/3", "解析中", "CAL 2/3", "CAL 3/3",
+                                      "終  了"}));
 }
 
 // The window's collection checks a newer store from the maker's server with

@@ -319,7 +319,8 @@ TEST_F(PageEngineTest, AFailedStartupDialIsShownWithoutTheLogFlag) {
   auto e = Engine();
   EXPECT_FALSE(e->StartupDialUp("ErrLog.txt", false));
   ASSERT_EQ(sink.shown.size(), 2u);
-  EXPECT_EQ(U(sink.shown[0]).rfind("本ソフトの起動時にﾀﾞｲｱﾙｱｯﾌﾟﾈｯﾄﾜｰｸ接続を検索しましたが、", 0), 0u);
+  EXPECT_EQ(U(sink.shown[0]).rfind("本ソフトの起動時にﾀﾞｲｱﾙｱｯﾌﾟ接続を検索しましたが、", 0), 0u);
+  EXPECT_NE(U(sink.shown[0]).find("nmcli con add type pppoe"), std::string::npos);  // how to make one here
   EXPECT_EQ(U(sink.shown[1]), "RAS ENTRYNAME NOT FOUND");
   EXPECT_FALSE(std::filesystem::exists("ErrLog.txt"));
 }

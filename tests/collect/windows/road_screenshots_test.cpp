@@ -46,6 +46,7 @@ TEST(RoadScreenshots, DISABLED_WriteNetworkFailureQuestion) {
 TEST(RoadScreenshots, DISABLED_WriteNetworkSettingsHelpAndFaq) {
   SetScreenPixelsPerInch(96);
   QtMessageSink sink;
+  SetMessageSink(&sink);  // the dialog's buttons show their boxes through it
   testing::FakeDialupBackend dialup;
   NetOptionDialog dialog(dialup, nullptr);
   dialog.show();
@@ -61,6 +62,7 @@ TEST(RoadScreenshots, DISABLED_WriteNetworkSettingsHelpAndFaq) {
     button->click();
     EXPECT_TRUE(saved) << file;
   }
+  SetMessageSink(nullptr);
 }
 
 }  // namespace

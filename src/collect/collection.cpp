@@ -230,12 +230,14 @@ bool HpMain::CollectResultPages(int g) {
     const std::size_t n = UrlList.size();
     std::vector<char> requested(n, 0), gave(n, 0);
     int misses = 0;
+    bool anyReached = false;  // a page request of this game reached the server
     CollectPages(
         [this, g](const std::vector<page>& pages) { DrawsFromPageTables(pages, FetchedDraws[g], g); },
         false,
         [&](int i, bool fetched, const std::string& path) {
           const std::size_t k = static_cast<std::size_t>(i);
           requested[k] = 1;
+          if (k < PageReached.size() && PageReached[k]) anyReached = true;
           const PageDraws drawsOfPage =
               fetched ? DrawsOfPage(path, g, months[k],
                                     [this] {
@@ -250,7 +252,9 @@ bool HpMain::CollectResultPages(int g) {
           // wrong clock's list going.
           misses = drawsOfPage.ofMonth ? 0 : misses + 1;
           if (misses >= kMonthsWithoutDrawsLimit && k + 1 < n) {
-            AppendStatusLog(
+            // Said only of a server that answered: unreached pages are the
+            // network's failure (-3 when no page got through at all).
+            if (anyReached) AppendStatusLog(
                 kErrLogName, PhasePages(),
                 cp932::Format(CP932("ﾛﾄ%dの結果ﾍﾟｰｼﾞが%dか月続けてﾃﾞｰﾀを返さなかったため、"
                                     "%s以降のﾍﾟｰｼﾞを要求しませんでした。")

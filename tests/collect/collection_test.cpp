@@ -376,6 +376,9 @@ TEST_F(CollectionTest, EachFailureHasItsResultCodeAndLogEntry) {
 // reached the operator's server ends -3, with no log entry and no box (the
 // main window offers the network settings); a run that reached it stays -2.
 TEST_F(CollectionTest, WithoutAMakerServerPagesThatNeverReachedTheServerEndMinus3) {
+  // Months enough for the three-months-without-draws stop: its log entry is
+  // for a server that answered only.
+  clock_.Set({2024, 7, 20, 21, 0, 0, 0});
   const std::string closed = "127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort());
   const std::string pages[] = {"/takarakuji/loto/miniloto/index.html",
                                "/takarakuji/loto/backnumber/lt6-202402.html",

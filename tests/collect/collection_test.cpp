@@ -380,9 +380,12 @@ TEST_F(CollectionTest, WithoutAMakerServerPagesThatNeverReachedTheServerEndMinus
   // for a server that answered only.
   clock_.Set({2024, 7, 20, 21, 0, 0, 0});
   const std::string closed = "127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort());
-  const std::string pages[] = {"/takarakuji/loto/miniloto/index.html",
-                               "/takarakuji/loto/backnumber/lt6-202402.html",
-                               "/takarakuji/loto/loto6/index.html"};
+  std::vector<std::string> pages = {"/takarakuji/loto/miniloto/index.html",
+                                    "/takarakuji/loto/loto6/index.html"};
+  for (int m = 202402; m <= 202406; ++m) {
+    for (const char* stem : {"loto", "lt6"})
+      pages.push_back("/takarakuji/loto/backnumber/" + std::string(stem) + "-" + std::to_string(m) + ".html");
+  }
   auto answerPages = [&](int status, const std::string& body) {
     for (const std::string& p : pages) {
       ServedReply r;

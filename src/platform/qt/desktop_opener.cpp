@@ -18,10 +18,12 @@ void OpenWithDesktop(const QString& target, QObject* context, std::function<void
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   QPointer<QObject> guard(context);
   auto told = std::make_shared<bool>(false);  // one failure is told once
+  // Told from the event loop, not from inside the process object's signal
+  // (a box shown there would not be painted while the signal runs).
   auto report = [guard, failed, told] {
-    if (*told) return;
+    if (*told || !guard || !failed) return;
     *told = true;
-    if (guard && failed) failed();
+    QMetaObject::invokeMethod(guard.data(), failed, Qt::QueuedConnection);
   };
   QObject::connect(process, &QProcess::errorOccurred, process,
                    [process, report](QProcess::ProcessError error) {

@@ -162,6 +162,19 @@ void HpMain::FormActivate() {
 
 void HpMain::FormClose() { view_.StatusBar(SummaryText); }
 
+std::string HpMain::RunReport() const {
+  std::string text = CP932("データ収集の結果:");
+  std::string summary = SummaryText;
+  ReplaceAll(summary, CP932("■"), "\n" + CP932("■"));
+  if (!summary.empty() && summary[0] != '\n') text += "\n";
+  text += summary;
+  if (!PageFailures.empty()) {
+    text += "\n" + CP932("取得できなかったページ:");
+    for (const std::string& failure : PageFailures) text += "\n  " + failure;
+  }
+  return text;
+}
+
 namespace {
 
 // What the fetched page (its local file) holds: any draw of the game, and a
@@ -333,6 +346,8 @@ void HpMain::LotoGetClick() {
   ResultLines.clear();
   AddedCount = {0, 0};
   FailedMonths = {};
+  PageFailures.clear();
+  HadFailure = false;
   // Only this run's pages count: a game whose pages this run never reads (a
   // stop before them) merges nothing an earlier run read.
   FetchedDraws = {};
@@ -544,6 +559,9 @@ void HpMain::LotoGetClick() {
   tail += testUpdated ? CP932("■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙをﾀﾞｳﾝﾛｰﾄﾞし更新しました。")
                       : CP932("■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
   SummaryText = lead + tail;
+  HadFailure = ResultCode != 0 || Stopped || !PageFailures.empty() ||
+               std::find(testOk.begin(), testOk.end(), false) != testOk.end() ||
+               std::find(pageOk.begin(), pageOk.end(), false) != pageOk.end();
   bool longShow = AddedCount[0] > 0 || AddedCount[1] > 0 || testStarted;
   // A stopped run ends at once: no pop-up holds the user.
   if (!Stopped) view_.PopMessage(SummaryText, "", longShow ? 4000 : 2000, 9, 3);

@@ -102,6 +102,9 @@ class HpMain : public HpMainBase {
   std::array<std::vector<int>, 2> FailedMonths;
   // The last run was stopped by the user.
   bool Stopped = false;
+  // The last run had a failure: a result code other than 0, a stop, a failed
+  // page, maker's file or back/forward-test file.
+  bool HadFailure = false;
   // The check a downloaded store must pass; unset, no download is accepted.
   StoreCheckFn StoreCheck;
   // Month pages in a row without a draw of the game after which no further
@@ -114,6 +117,10 @@ class HpMain : public HpMainBase {
   bool CollectResultPages(int game);
   // The status bar gets the summary.
   void FormClose();
+  // The last run's summary for a log: a heading line, then the summary one
+  // "■" line each, then the failed pages as the page engine logged them
+  // (PageFailures), one per line.
+  std::string RunReport() const;
 
   // Appends the draw lines (fields joined by the separator) of every draw of
   // the table from the first draw number on.

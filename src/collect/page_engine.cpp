@@ -62,10 +62,11 @@ void ConvertUtf8File(const std::string& from, const std::string& to, bool exclus
 // GET of the request into the open file: written by the client as it
 // arrives, or from the reply's body afterwards. False with `status` saying why.
 bool GetIntoFile(HttpClient& http, HttpRequest q, int fd, bool bodyToFile, std::string& status,
-                 bool* reached = nullptr) {
+                 bool* reached = nullptr, int* replyNumber = nullptr) {
   if (bodyToFile) q.bodyFd = fd;
   HttpResponse r = http.Get(q);
   if (reached) *reached = ReachedServer(r);
+  if (replyNumber != nullptr) *replyNumber = r.status;
   if (!r.ok()) {
     status = HttpFailureText(r.failure, false);
     return false;
@@ -151,6 +152,7 @@ bool HpMainBase::HttpGetToFile(const std::string& address, int serial, bool body
   RequestStatus = "ok";
   RequestSent = false;
   RequestReached = false;
+  RequestReplyNumber = 0;
   std::string name = folder + "~" + std::to_string(serial);
   fileAddress = "file://./" + name;
   int fd = CreateExclusiveFile(name);
@@ -159,8 +161,8 @@ bool HpMainBase::HttpGetToFile(const std::string& address, int serial, bool body
     return false;
   }
   RequestSent = true;
-  const bool ok =
-      GetIntoFile(http_, PrepareHttp(address), fd, bodyToFile, RequestStatus, &RequestReached);
+  const bool ok = GetIntoFile(http_, PrepareHttp(address), fd, bodyToFile, RequestStatus,
+                              &RequestReached, &RequestReplyNumber);
   ::close(fd);
   if (!ok) ::unlink(name.c_str());
   return ok;
@@ -261,6 +263,12 @@ void HpMainBase::LogFetchError(int index, const std::string& address, const std:
   const std::string urlLine =
       UrlInLog ? "\n -ErrorURL  :[" + std::to_string(index + 1) + "]" + address : std::string();
   AppendStatusLog(ErrLogPath, "Fetching The HTML File", message, urlLine);
+  // The same failure for the run's summary, with the server's reply number
+  // when it answered (a non-2xx reply is "Get Failed" in the log).
+  std::string status = message;
+  if (message == RequestStatus && RequestReplyNumber >= 300)
+    status += " (HTTP " + std::to_string(RequestReplyNumber) + ")";
+  PageFailures.push_back(address + " : " + status);
 }
 
 void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
@@ -375,6 +383,7 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
       const bool reached = static_cast<int>(f) <= Parser->FileIndex;
       const bool failed = !reached || (f < Parser->FileFailed.size() && Parser->FileFailed[f]);
       PageFailed[static_cast<std::size_t>(listIndex[f])] = failed ? 1 : 0;
+      if (reached && failed) PageFailures.push_back(sources[f] + " : Parse Failed");
     }
     if (!Parser->Pages.empty() && callback) callback(Parser->Pages);
   }

@@ -88,10 +88,17 @@ class HpMainBase {
   int RetryCount = 0;
   int PageCounter = 0;
   std::string RequestStatus;
+  // The reply number of the last page GET (0 when no reply came).
+  int RequestReplyNumber = 0;
   std::string RequestDetail;
   // The last GET of HttpGetToFile was sent, and reached the server (ReachedServer).
   bool RequestSent = false;
   bool RequestReached = false;
+  // Every page the engine logged as not fetched, since the owner last cleared
+  // it: its address, " : " and the message of its log entry, followed by the
+  // reply number for a reply that was not 2xx ("... : Get Failed (HTTP 500)");
+  // a page fetched but not read whole is "... : Parse Failed".
+  std::vector<std::string> PageFailures;
   std::unique_ptr<Thp> Parser;
   std::unique_ptr<TRas> Ras;
   bool AlreadyConnected = false;

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <filesystem>
@@ -523,7 +524,24 @@ void TMainForm::SaveWindowSettings() {
 
 bool TMainForm::LoadSoundBundle() {
   std::vector<std::string> buffers;
-  if (!ReadEncryptedArchive(subtitle_, ExeDir + "/" + "wav", kSoundCount, buffers)) return false;
+  const std::string path = ExeDir + "/" + "wav";
+  if (!ReadEncryptedArchive(subtitle_, path, kSoundCount, buffers)) {
+    // The program goes on without sounds; standard error says why, once.
+    if (!soundFailureSaid_) {
+      soundFailureSaid_ = true;
+      std::error_code ec;
+      if (std::filesystem::exists(path, ec))
+        std::fprintf(stderr,
+                     "orvex-loto: the sound bundle %s cannot be read with the key in force "
+                     "(ProductSubtitle of set.ini, or the built-in one); a changed ProductSubtitle "
+                     "leaves it unreadable: no sounds are played\n",
+                     path.c_str());
+      else
+        std::fprintf(stderr, "orvex-loto: the sound bundle %s is missing: no sounds are played\n",
+                     path.c_str());
+    }
+    return false;
+  }
   for (int i = 0; i < kSoundCount; ++i) Sounds[static_cast<std::size_t>(i)] = std::move(buffers[static_cast<std::size_t>(i)]);
   return true;
 }

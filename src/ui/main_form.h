@@ -159,6 +159,8 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   // a draw dated after today mark the batch report failed.
   bool BatchStarted = false;
   int BatchStartGame = 0;
+  // A batch start, or the analysis window in batch mode.
+  bool InBatch() const;
   // The road's sleeps (the pause after the collection, the shake's steps);
   // null sleeps for real.
   std::function<void(int ms)> RoadSleep;
@@ -207,7 +209,10 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   int PositionOffset() const;
   void LoadWindowSettings();
   void SaveWindowSettings();
+  // Reads the sound bundle "wav" with the subtitle as its key; a failure is
+  // said on standard error, the first time only.
   bool LoadSoundBundle();
+  bool soundFailureSaid_ = false;
   // Fills the grid: row 0 the headings, then one row per draw, "R" row
   // numbers in column 0. An empty table leaves the headings alone.
   static void FillGridFromTable(const DrawTable& table, StringGrid& grid,
@@ -284,7 +289,6 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   bool CheckDrawFiles();
   void RemoveLeftovers();
   void OfferOtherGame(int game);
-  bool InBatch() const;
   bool SaveOrDropUnsavedEdits();
   void QueueBatchStart();
   void ConnectEditing();

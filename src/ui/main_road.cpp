@@ -89,6 +89,18 @@ bool RoadBeforeAnalysis(TMainForm& form, const RoadSleeper& sleep) {
   if (form.HpMainForm == nullptr) return true;
   const HpMain& collection = form.HpMainForm->Collection();
   CurrentBatchReport().collectionResult = collection.ResultCode;
+  // In a batch the summary pop-up is seen by no one: it goes to standard
+  // error, and with a failure also to the error log, with the failed pages.
+  if (form.InBatch()) {
+    if (collection.HadFailure) {
+      MessageRequest report;
+      report.text = collection.RunReport();
+      report.icon = MsgIcon::Warning;
+      Messages().Show(report);
+    } else {
+      Messages().Log(collection.RunReport());
+    }
+  }
   if (collection.Stopped) return false;
   // 3.
   if (collection.ResultCode == -3) {

@@ -36,7 +36,9 @@ void ShakeButton(QWidget& button, const RoadSleeper& sleep = {});
 // NetworkFailureQuestion (Warning, Yes/No, No when no one can answer): Yes
 // opens the network settings and ends the road. True when the road goes on to
 // the analysis window. In a batch start the collection's result code and a
-// failing table are recorded in CurrentBatchReport().
+// failing table are recorded in CurrentBatchReport(), and the collection's
+// report (HpMain::RunReport) goes to the message log, or, when anything
+// failed, to a warning box (the batch's sink: standard error and ErrLog.txt).
 bool RoadBeforeAnalysis(TMainForm& form, const RoadSleeper& sleep = {});
 
 // StartBatchRun (also the hidden Auto button): the analysis window's

@@ -26,6 +26,9 @@
 #   future     the shipped OL6.dat (draws after that day) shown (LstLoto=1):
 #              exit 1, no CSV
 #   other-run  orvex-batch.lock held by the test: exit 3, no CSV
+#   page-500   the MiniLoto index page answers 500: both CSV files from the
+#              data at hand, exit 4, the page and its status in ErrLog.txt
+#              and on standard error
 #
 # KEEP_WORK=1 keeps the work folder for a look afterwards.
 set -euo pipefail
@@ -72,7 +75,9 @@ declare -A store_size
 for s in "$folder"/bf*.dat; do store_size[$(basename "$s")]=$(stat -c %s "$s"); done
 
 # The result pages of 2025-04-23.
-"$page_server" "$src/data" 2025-04-23 "$work/port" "$work/requests.log" &
+failing_page=()
+case $case in page-500) failing_page=(/takarakuji/loto/miniloto/index.html) ;; esac
+"$page_server" "$src/data" 2025-04-23 "$work/port" "$work/requests.log" "${failing_page[@]}" &
 server_pid=$!
 for _ in $(seq 200); do [ -f "$work/port" ] && break; sleep 0.05; done
 [ -f "$work/port" ] || fail "page_server did not start"
@@ -175,6 +180,15 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     exec 9>&-
     [ $code = 3 ] || fail "exit $code"
     no_csv
+    ;;
+  page-500)
+    run Nerk
+    [ $code = 4 ] || fail "exit $code"
+    check_csv miniloto.csv 1330 2025/4/15 5
+    check_csv loto6.csv 1993 2025/4/24 6
+    page="/takarakuji/loto/miniloto/index.html : Get Failed (HTTP 500)"
+    grep -qF "$page" "$folder/ErrLog.txt" || fail "ErrLog.txt does not name the page: $(cat "$folder/ErrLog.txt")"
+    grep -qF "$page" "$work/stderr" || fail "standard error does not name the page"
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac

@@ -1,12 +1,13 @@
 // page_server: the operator's result pages of one day, served on a loopback
 // port for the tests that run the real program (the batch run from cron).
 //
-//   page_server <draw folder> <yyyy-mm-dd> <port file> <request log>
+//   page_server <draw folder> <yyyy-mm-dd> <port file> <request log> [<failing target>]
 //
 // Reads OL5.dat and OL6.dat of the draw folder (the shipped histories) and
 // serves each game's index page (/takarakuji/loto/miniloto/index.html,
 // /takarakuji/loto/loto6/index.html, UTF-8) holding that month's draws up to
-// the day; anything else is 404. Once listening it writes "127.0.0.1:<port>"
+// the day; anything else is 404. A failing target (for example
+// /takarakuji/loto/miniloto/index.html) is answered 500. Once listening it writes "127.0.0.1:<port>"
 // to the port file (whole, by a rename), and appends "METHOD target" of every
 // request to the request log. Ends on SIGTERM or SIGINT.
 #include <signal.h>
@@ -25,8 +26,10 @@ using namespace orvex;
 
 int main(int argc, char** argv) {
   int year = 0, month = 0, day = 0;
-  if (argc != 5 || std::sscanf(argv[2], "%d-%d-%d", &year, &month, &day) != 3) {
-    std::fprintf(stderr, "usage: page_server <draw folder> <yyyy-mm-dd> <port file> <request log>\n");
+  if ((argc != 5 && argc != 6) || std::sscanf(argv[2], "%d-%d-%d", &year, &month, &day) != 3) {
+    std::fprintf(stderr,
+                 "usage: page_server <draw folder> <yyyy-mm-dd> <port file> <request log> "
+                 "[<failing target>]\n");
     return 2;
   }
   const std::string folder = argv[1];
@@ -56,13 +59,15 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   const std::string logName = argv[4];
+  const std::string failing = argc == 6 ? argv[5] : "";
   testing::LoopbackHttpServer server([&](const testing::ServedRequest& q) {
     {
       std::ofstream log(logName, std::ios::app);
       log << q.method << " " << q.target << "\n";
     }
     testing::ServedReply r;
-    if (q.target == "/takarakuji/loto/miniloto/index.html") r.body = pages[0];
+    if (!failing.empty() && q.target == failing) r.status = 500, r.reason = "Internal Server Error";
+    else if (q.target == "/takarakuji/loto/miniloto/index.html") r.body = pages[0];
     else if (q.target == "/takarakuji/loto/loto6/index.html") r.body = pages[1];
     else r.status = 404, r.reason = "Not Found";
     return r;

@@ -1189,5 +1189,31 @@ TEST_F(CollectionTest, DialsForTheCollectionAndHangsUpAfterwards) {
   EXPECT_EQ(hp->ResultCode, 0);
 }
 
+// The run's report for a log (a batch run writes it to the error log): the
+// summary one "■" line each, then every failed page with the status its
+// communication-log entry has, the server's reply number added.
+TEST_F(CollectionTest, TheRunReportNamesEachFailedPageWithItsStatus) {
+  RouteNewDraws();
+  ServedReply broken;
+  broken.status = 500;
+  broken.reason = "Internal Server Error";
+  Route("/takarakuji/loto/miniloto/index.html", broken);
+  auto failed = Run();
+  EXPECT_TRUE(failed->HadFailure);
+  EXPECT_EQ(U(failed->RunReport()),
+            "データ収集の結果:\n■ﾐﾆﾛﾄの結果ﾍﾟｰｼﾞ(2024年3月)を取得できませんでした。\n"
+            "■ﾛﾄ６ﾃﾞｰﾀを6件追加しﾌｧｲﾙに保存しました。最新ﾃﾞｰﾀの入手に失敗しました。\n"
+            "■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。\n取得できなかったページ:\n  http://" +
+                server_.hostPort() + "/takarakuji/loto/miniloto/index.html : Get Failed (HTTP 500)");
+
+  // The page answers again: nothing failed, no page is named.
+  RouteNewDraws();
+  auto ok = Run();
+  EXPECT_FALSE(ok->HadFailure);
+  EXPECT_EQ(U(ok->RunReport()),
+            "データ収集の結果:\n■ﾐﾆﾛﾄﾃﾞｰﾀを1件追加しﾌｧｲﾙに保存しました。\n"
+            "■ﾊﾞｯｸ&ﾌｫﾜｰﾄﾞﾃｽﾄﾌｧｲﾙの更新は有りませんでした。");
+}
+
 }  // namespace
 }  // namespace orvex

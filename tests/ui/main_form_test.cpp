@@ -441,6 +441,26 @@ TEST_F(MainFormTest, WithoutTheBundleNothingPlays) {
   EXPECT_FALSE(Stored("M_Width").empty());
 }
 
+// ProductSubtitle is the captions' subtitle and the sound bundle's key: a
+// changed one changes the caption and leaves the shipped bundle unreadable,
+// which standard error says once (also when the bundle is loaded again).
+TEST_F(MainFormTest, AChangedSubtitleChangesTheCaptionAndSaysTheSoundsCannotBeRead) {
+  Store("ProductSubtitle", CP932("別の副題"));
+  ::testing::internal::CaptureStderr();
+  TMainForm& form = Start();
+  form.LoadSoundBundle();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(form.SoundsLoaded());
+  EXPECT_EQ(FromQ(form.windowTitle()), MainCaption(CP932("別の副題")));
+  std::size_t count = 0;
+  for (std::size_t at = said.find("cannot be read"); at != std::string::npos;
+       at = said.find("cannot be read", at + 1))
+    ++count;
+  EXPECT_EQ(count, 1u) << said;
+  EXPECT_NE(said.find("ProductSubtitle"), std::string::npos) << said;
+  form.close();
+}
+
 TEST_F(MainFormTest, StartupDialIsHungUpAtTheEnd) {
   Store("Connect", "startup");
   Store("RasEntryName", "MyISP");

@@ -23,8 +23,12 @@ void AnalysisRegressionHost::ShowMessage(const std::string& text) {
   ctx_.Host().ShowMessage(request);
 }
 
+bool AnalysisRegressionHost::RecordsBoxes() const { return ctx_.inputs.batchMode; }
+
 bool AnalysisRegressionHost::AskYesNo(const std::string& text) {
-  return ctx_.Host().ShowMessage(YesNoRequest(text)) == MsgAnswer::Yes;
+  MessageRequest request = YesNoRequest(text);
+  if (ctx_.inputs.batchMode) request.nonInteractive = MsgAnswer::Yes;
+  return ctx_.Host().ShowMessage(request) == MsgAnswer::Yes;
 }
 
 }  // namespace orvex

@@ -29,7 +29,10 @@ class AnalysisRegressionHost : public RegressionHost {
   explicit AnalysisRegressionHost(AnalysisContext& ctx) : ctx_(ctx) {}
   void Pump() override;
   bool BatchMode() const override;
+  // In a batch run (the window's batch flag): its sink records the boxes.
+  bool RecordsBoxes() const override;
   void ShowMessage(const std::string& text) override;
+  // In a batch run the question is answered Yes.
   bool AskYesNo(const std::string& text) override;
 
  protected:

@@ -123,6 +123,10 @@ struct AnalysisWindowData {
   std::string ForecastTitle;        // written by the results
   std::string ForecastText;
   std::set<std::string> BatchLines; // forecast lines of the batch run
+  // The text of the last message box of the [FFM] formula step (why it gave
+  // no formulas); the batch run clears it before each analysis and names it
+  // when the analysis gave no forecast.
+  std::string FfmStepMessage;
   // Text copy of the factor grid (every grid row, columns 1..last, trimmed),
   // written with every factor screen; the clipboard copy writes it.
   std::vector<std::vector<std::string>> GridCopy;

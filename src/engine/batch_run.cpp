@@ -1,5 +1,7 @@
 #include "engine/batch_run.h"
 
+#include <algorithm>
+
 #include "core/cp932.h"
 #include "core/kv_file.h"
 #include "core/messages.h"
@@ -28,7 +30,52 @@ void EngineBatchControls::ResetOnFactorChange() {
   ClearGameResults(ctx_.state, 1);
 }
 
-void EngineBatchControls::ClickRun() { RunAnalysis(ctx_, ffmStep_); }
+AnalysisRunStatus EngineBatchControls::ClickRun() { return RunAnalysis(ctx_, ffmStep_).status; }
+
+std::string MissingAnalysisName(const MissingAnalysis& missing) {
+  const std::string method =
+      missing.ffm ? "[FFM] No." + std::to_string(missing.formulaNo + 1) : std::string("[B]");
+  return method + (missing.divine ? CP932(" (暦占あり)") : CP932(" (暦占なし)"));
+}
+
+namespace {
+
+// The reason an analysis gave no forecast; none for a run that showed its
+// results, had too few usable draws (the designed empty file) or was stopped
+// by the window's closing.
+bool MissingReason(AnalysisRunStatus status, const std::string& stepMessage, std::string& reason) {
+  switch (status) {
+    case AnalysisRunStatus::Shown:
+    case AnalysisRunStatus::TooFewRows:
+    case AnalysisRunStatus::Cancelled:
+      return false;
+    case AnalysisRunStatus::NoFfmStore:
+      reason = stepMessage.empty() ? CP932("予想式がありません。") : stepMessage;
+      std::replace(reason.begin(), reason.end(), '\n', ' ');  // one line per analysis
+      return true;
+    case AnalysisRunStatus::Refused:
+      reason = CP932("分析を開始できませんでした。");
+      return true;
+    case AnalysisRunStatus::Failed:
+      break;
+  }
+  reason = CP932("分析に失敗しました。");
+  return true;
+}
+
+void ReportMissingAnalyses(AnalysisContext& ctx, int game, const std::vector<MissingAnalysis>& missing) {
+  std::string text = ctx.window.GameNames[game] + CP932("の次の分析は予想を出せませんでした(") +
+                     BatchResultFileName(game) + CP932("にその行はありません):");
+  for (const MissingAnalysis& m : missing)
+    if (m.game == game) text += "\n  " + MissingAnalysisName(m) + ": " + m.reason;
+  MessageRequest box;
+  box.text = text;
+  box.icon = MsgIcon::Error;
+  box.nonInteractive = MsgAnswer::Ok;
+  Messages().Show(box);
+}
+
+}  // namespace
 
 std::vector<int> BatchGames(int batchGame) {
   const int first = batchGame == 6 ? 1 : 0;
@@ -74,6 +121,15 @@ BatchRunOutcome RunBatchGames(AnalysisContext& ctx, int batchGame, BatchControls
       break;
     }
     ctx.window.BatchLines.clear();
+    const std::size_t missingBefore = outcome.missing.size();
+    // One analysis: the run button, and its failure kept with its reason.
+    const auto run = [&](bool divine, bool ffm, int formulaNo) {
+      ctx.window.FfmStepMessage.clear();
+      const AnalysisRunStatus status = controls.ClickRun();
+      if (host.CancelRequested()) return;  // the closing window stops the batch
+      MissingAnalysis m{g, divine, ffm, formulaNo, {}};
+      if (MissingReason(status, ctx.window.FfmStepMessage, m.reason)) outcome.missing.push_back(m);
+    };
     ctx.inputs.game = g;
     ctx.state.FactorWindows = FactorWindowsOfGame(g);
     for (const bool divine : {false, true}) {
@@ -83,16 +139,17 @@ BatchRunOutcome RunBatchGames(AnalysisContext& ctx, int batchGame, BatchControls
       ClearGameResults(ctx.state, g);
       for (int k = 0; k < kFfmFormulaCount; ++k) {
         ctx.state.FormulaNo = k;
-        controls.ClickRun();
+        run(divine, true, k);
       }
       controls.CheckFfm(false);
-      controls.ClickRun();
+      run(divine, false, 0);
     }
     if (host.CancelRequested()) {
       outcome.cancelled = true;
       break;
     }
     if (!WriteBatchResultFile(g, ctx.window.BatchLines)) outcome.filesNotWritten.push_back(g);
+    if (outcome.missing.size() > missingBefore) ReportMissingAnalyses(ctx, g, outcome.missing);
   }
   return outcome;
 }

@@ -28,8 +28,9 @@ class BatchControls {
   // Sets cbDivine; its handler runs when the state changes (the factor screen
   // of the shown game rebuilt, the results cleared).
   virtual void CheckDivine(bool on) = 0;
-  // Clicks the run button sbOrvex3: the analysis run.
-  virtual void ClickRun() = 0;
+  // Clicks the run button sbOrvex3: the analysis run, and how it ended
+  // (Refused when the button did not start one).
+  virtual AnalysisRunStatus ClickRun() = 0;
   // The rebuild after a change of the factor set (ResetOnFactorChange): the
   // factor screen of the shown game, the results of both games cleared.
   virtual void ResetOnFactorChange() = 0;
@@ -44,7 +45,7 @@ class EngineBatchControls : public BatchControls {
       : ctx_(ctx), ffmStep_(std::move(ffmStep)) {}
   void CheckFfm(bool on) override;
   void CheckDivine(bool on) override;
-  void ClickRun() override;
+  AnalysisRunStatus ClickRun() override;
   void ResetOnFactorChange() override;
 
  private:
@@ -68,9 +69,24 @@ std::string BatchResultBytes(const std::set<std::string>& lines);
 // OK) and gives false.
 bool WriteBatchResultFile(int game, const std::set<std::string>& lines);
 
+// An analysis of the batch that should have given a forecast and did not: its
+// store could not be read or written, or the run failed. Too few usable draws
+// is no such failure (the game's file is simply left without the line).
+struct MissingAnalysis {
+  int game = 0;
+  bool divine = false;  // with the almanac factors
+  bool ffm = false;     // [FFM] (formulaNo 0..2) or [B]
+  int formulaNo = 0;
+  std::string reason;   // CP932
+};
+
+// "[FFM] No.1 (暦占なし)", "[B] (暦占あり)", ... (CP932).
+std::string MissingAnalysisName(const MissingAnalysis& missing);
+
 struct BatchRunOutcome {
   std::vector<int> games;            // the games begun, in order (a cancelled one last)
   std::vector<int> filesNotWritten;  // games whose result file could not be written
+  std::vector<MissingAnalysis> missing;  // analyses without their forecast
   bool cancelled = false;            // stopped because the window was closed
 };
 
@@ -80,7 +96,9 @@ struct BatchRunOutcome {
 // checked, the catalogue rebuilt and the game's results cleared, formulas
 // No.1 to No.3 run, then [B] checked and run. Every run that shows its results
 // adds its forecast line to window.BatchLines (cleared per game), and the
-// lines go to the game's result file. Clears the batch flag at the end; the
+// lines go to the game's result file. An analysis that gave no forecast for
+// another reason than too few usable draws is named, with its reason, in one
+// error box per game (MissingAnalysis). Clears the batch flag at the end; the
 // window then posts its close request. Once the host asks for cancellation
 // (the window closed during a run) the batch stops: the game in progress and
 // the games after it get no file.

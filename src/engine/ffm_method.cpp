@@ -38,9 +38,12 @@ void Popup(AnalysisContext& ctx, const PopupRequest& request) {
     ctx.Host().ShowPopup(request);
 }
 
-// A plain message box; in batch and busy mode it is logged.
+// A plain message box; in a batch run it goes to the host like any box (the
+// batch's sink writes it to standard error and the error log), in busy mode
+// it is logged.
 void Notify(AnalysisContext& ctx, const std::string& text) {
-  if (Unattended(ctx)) {
+  ctx.window.FfmStepMessage = text;
+  if (ctx.inputs.busy && !ctx.inputs.batchMode) {
     Messages().Log(text);
     return;
   }

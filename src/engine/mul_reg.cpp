@@ -118,7 +118,7 @@ void SizeFitSetOutputs(std::size_t n, std::size_t p, std::size_t t, int kmax, Mu
 void ReportFailure(RegressionHost& host) {
   if (MulRegErrorSuppressed) return;
   static const std::string kFailure = "MULREG ERROR(insufficient data or some exception)";
-  if (host.BatchMode()) {
+  if (host.BatchMode() && !host.RecordsBoxes()) {
     host.Log(kFailure);
     return;
   }

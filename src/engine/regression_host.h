@@ -33,6 +33,11 @@ class RegressionHost {
   // True when no one can answer (batch run): reports are logged, never shown,
   // and nothing blocks.
   virtual bool BatchMode() const { return false; }
+  // With BatchMode: true when the failure report still goes out as its box
+  // and question to a sink that only records them (the batch run's: standard
+  // error and the error log); the question then takes the answer that
+  // suppresses further reports, so it is recorded once. False: a log line.
+  virtual bool RecordsBoxes() const { return false; }
   // A plain message box (CP932 text). Default: orvex::ShowMessage.
   virtual void ShowMessage(const std::string& text);
   // An information box with the buttons Yes and No (CP932 text); true for

@@ -41,7 +41,7 @@ void OrvexFormControls::CheckDivine(bool on) {
   if (form_.cbDivine->isChecked() != on) form_.cbDivine->setChecked(on);
 }
 
-void OrvexFormControls::ClickRun() { form_.sbOrvex3Click(); }
+AnalysisRunStatus OrvexFormControls::ClickRun() { return form_.sbOrvex3Click(); }
 
 void OrvexFormControls::ResetOnFactorChange() { form_.ResetOnFactorChange(); }
 
@@ -50,7 +50,9 @@ void RunOrvexBatch(TOrvexForm& form) {
   const BatchRunOutcome outcome = RunBatchGames(form.Context(), form.BatchGame, controls);
   BatchReport& report = CurrentBatchReport();
   if (!outcome.cancelled) report.batchRan = true;
-  if (!outcome.filesNotWritten.empty()) report.failed = true;
+  // A result file not written, or an analysis without its forecast (each
+  // named in the error log): the batch fails.
+  if (!outcome.filesNotWritten.empty() || !outcome.missing.empty()) report.failed = true;
   if (outcome.cancelled) {
     // The window was closed during the run: the game in progress and those
     // after it have no result file, and the batch fails.

@@ -23,7 +23,7 @@ class OrvexFormControls : public BatchControls {
   explicit OrvexFormControls(TOrvexForm& form) : form_(form) {}
   void CheckFfm(bool on) override;
   void CheckDivine(bool on) override;
-  void ClickRun() override;
+  AnalysisRunStatus ClickRun() override;
   void ResetOnFactorChange() override;
 
  private:
@@ -33,8 +33,8 @@ class OrvexFormControls : public BatchControls {
 // RunBatch: every method for the games of form.BatchGame, the result files
 // written, BatchMode cleared, then the window's close request (queued).
 // CurrentBatchReport() records that the batch ran, and a result file that
-// could not be written, or a batch stopped by closing the window, as a
-// failure.
+// could not be written, an analysis without its forecast, or a batch stopped
+// by closing the window, as a failure.
 void RunOrvexBatch(TOrvexForm& form);
 
 // The batch probe at the end of the window's showing (ProbeBatch on

@@ -812,13 +812,13 @@ void TOrvexForm::ApplyEngineLock() {
 
 void TOrvexForm::ClearGameResults(int game) { orvex::ClearGameResults(ctx_.state, game); }
 
-void TOrvexForm::sbOrvex3Click() {
-  if (engineDepth_ > 0 || cancel_) return;
+AnalysisRunStatus TOrvexForm::sbOrvex3Click() {
+  if (engineDepth_ > 0 || cancel_) return AnalysisRunStatus::Refused;
   // The store files' mode is the hidden IoMode group's item (0 unless code
   // chose another).
   if (IoMode->ItemIndex() >= 0) ctx_.inputs.ioMode = IoMode->ItemIndex();
   EngineCall call(*this);
-  RunAnalysis(ctx_);
+  return RunAnalysis(ctx_).status;
 }
 
 void TOrvexForm::SortFactorGridByDrawOrder() {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/analysis_host.h"
+#include "engine/analysis_run.h"
 #include "engine/analysis_state.h"
 #include "ui/grid_paint.h"
 #include "ui/main_window_link.h"
@@ -97,7 +98,7 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   // ---- handlers and methods
   void FormShow();
   void FormClose();
-  void sbOrvex3Click();
+  AnalysisRunStatus sbOrvex3Click();
   void sbOpnClick(int game);
   void cbBFClick();
   void cbBClick();

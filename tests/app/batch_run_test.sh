@@ -29,6 +29,11 @@
 #   page-500   the MiniLoto index page answers 500: both CSV files from the
 #              data at hand, exit 4, the page and its status in ErrLog.txt
 #              and on standard error
+#   store-dir  a folder "bf6n.dat": the three [FFM] analyses of Loto6 without
+#              the almanac give no forecast: exit 1, each of them named with
+#              its reason in ErrLog.txt, the other lines still written
+#   store-dir-500  the same with the MiniLoto index page answering 500: exit
+#              1 still (it wins over 4)
 #
 # KEEP_WORK=1 keeps the work folder for a look afterwards.
 set -euo pipefail
@@ -76,7 +81,7 @@ for s in "$folder"/bf*.dat; do store_size[$(basename "$s")]=$(stat -c %s "$s"); 
 
 # The result pages of 2025-04-23.
 failing_page=()
-case $case in page-500) failing_page=(/takarakuji/loto/miniloto/index.html) ;; esac
+case $case in page-500|store-dir-500) failing_page=(/takarakuji/loto/miniloto/index.html) ;; esac
 "$page_server" "$src/data" 2025-04-23 "$work/port" "$work/requests.log" "${failing_page[@]}" &
 server_pid=$!
 for _ in $(seq 200); do [ -f "$work/port" ] && break; sleep 0.05; done
@@ -189,6 +194,25 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     page="/takarakuji/loto/miniloto/index.html : Get Failed (HTTP 500)"
     grep -qF "$page" "$folder/ErrLog.txt" || fail "ErrLog.txt does not name the page: $(cat "$folder/ErrLog.txt")"
     grep -qF "$page" "$work/stderr" || fail "standard error does not name the page"
+    ;;
+  store-dir|store-dir-500)
+    rm "$folder/bf6n.dat"
+    mkdir -p "$folder/bf6n.dat/inside"
+    run Nerk
+    [ $code = 1 ] || fail "exit $code"
+    check_csv loto6.csv 1993 2025/4/24 6
+    iconv -f CP932 -t UTF-8 "$folder/ErrLog.txt" > "$work/errlog.utf8" || fail "ErrLog.txt is not CP932"
+    reason="バック＆フォワードテストファイル(bf6n.dat)の更新に失敗しました。"
+    grep -qF "ロト６の次の分析は予想を出せませんでした(loto6.csvにその行はありません):" "$work/errlog.utf8" ||
+      fail "ErrLog.txt names no missing analysis: $(cat "$work/errlog.utf8")"
+    for k in 1 2 3; do
+      grep -qF "  [FFM] No.$k (暦占なし): $reason" "$work/errlog.utf8" || fail "[FFM] No.$k not named"
+    done
+    ! grep -qF "(暦占あり):" "$work/errlog.utf8" || fail "an almanac analysis named"
+    ! grep -qF "[B] (" "$work/errlog.utf8" || fail "a [B] analysis named"
+    if [ $case = store-dir-500 ]; then
+      grep -qF "miniloto/index.html : Get Failed (HTTP 500)" "$folder/ErrLog.txt" || fail "the page is not named"
+    fi
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac

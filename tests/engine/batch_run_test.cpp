@@ -80,9 +80,9 @@ class CountingControls : public EngineBatchControls {
     EngineBatchControls::CheckDivine(on);
     steps.push_back(on ? "divine" : "plain");
   }
-  void ClickRun() override {
+  AnalysisRunStatus ClickRun() override {
     steps.push_back("run" + std::to_string(ctx->state.FormulaNo) + (ctx->inputs.batchMode ? "" : "!"));
-    EngineBatchControls::ClickRun();
+    return EngineBatchControls::ClickRun();
   }
 };
 
@@ -162,6 +162,41 @@ TEST(BatchRun, RealStoresOnAShortMiniLotoHistory) {
         << line;
 }
 
+// A store that is a folder: its three [FFM] analyses give no forecast; the
+// store's box goes to the host and one error box names each of them with its
+// reason. The almanac store and [B] still give their lines.
+TEST(BatchRun, AnalysesWithoutTheirForecastAreNamedWithTheirReason) {
+  testing::TempDir dir(true);
+  testing::RecordingMessageSink sink;
+  fs::create_directories("bf5n.dat/inside");
+  BatchFixture f(48, 60);
+  EngineBatchControls controls(f.ctx);
+  const BatchRunOutcome outcome = RunBatchGames(f.ctx, 5, controls);
+  // The store's box (with the cause the system gave on its second line), and
+  // the same text on one line as the reason of each analysis.
+  const std::string failure = "バック＆フォワードテストファイル(bf5n.dat)の更新に失敗しました。";
+  ASSERT_EQ(outcome.missing.size(), 3u);
+  const std::string reason = cp932::ToUtf8(outcome.missing[0].reason);
+  EXPECT_EQ(reason.rfind(failure, 0), 0u) << reason;
+  EXPECT_EQ(reason.find('\n'), std::string::npos);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(outcome.missing[k].game, 0);
+    EXPECT_FALSE(outcome.missing[k].divine);
+    EXPECT_TRUE(outcome.missing[k].ffm);
+    EXPECT_EQ(outcome.missing[k].formulaNo, k);
+    EXPECT_EQ(cp932::ToUtf8(outcome.missing[k].reason), reason);
+  }
+  int storeBoxes = 0;
+  for (const MessageRequest& m : f.host.messages) storeBoxes += cp932::ToUtf8(m.text).rfind(failure, 0) == 0;
+  EXPECT_EQ(storeBoxes, 3);
+  ASSERT_EQ(sink.shown.size(), 1u);
+  EXPECT_EQ(cp932::ToUtf8(sink.shown[0]),
+            "ミニロトの次の分析は予想を出せませんでした(miniloto.csvにその行はありません):\n"
+            "  [FFM] No.1 (暦占なし): " + reason + "\n  [FFM] No.2 (暦占なし): " + reason +
+                "\n  [FFM] No.3 (暦占なし): " + reason);
+  EXPECT_GE(FileLines(testing::ReadFileBytes("miniloto.csv")).size(), 1u);
+}
+
 TEST(BatchRun, OneGameTooFewDrawsAndAFileThatCannotBeWritten) {
   testing::TempDir dir(true);
   {
@@ -175,6 +210,7 @@ TEST(BatchRun, OneGameTooFewDrawsAndAFileThatCannotBeWritten) {
     ASSERT_TRUE(fs::exists("loto6.csv"));
     EXPECT_EQ(fs::file_size("loto6.csv"), 0u);
     EXPECT_EQ(f.host.messages.size(), 8u);
+    EXPECT_TRUE(outcome.missing.empty());  // too few draws is no failure
   }
   {
     // A folder in the way of miniloto.csv: reported, and Loto6 still runs.
@@ -202,9 +238,10 @@ TEST(BatchRun, AClosedWindowStopsTheBatch) {
     using EngineBatchControls::EngineBatchControls;
     ClosingHost* host = nullptr;
     int runs = 0;
-    void ClickRun() override {
-      EngineBatchControls::ClickRun();
+    AnalysisRunStatus ClickRun() override {
+      const AnalysisRunStatus status = EngineBatchControls::ClickRun();
       if (++runs == 3) host->closed = true;
+      return status;
     }
   };
   ClosingHost host;

@@ -34,12 +34,13 @@ class RecordingControls : public EngineBatchControls {
  public:
   RecordingControls(AnalysisContext& ctx, ClosableHost& host) : EngineBatchControls(ctx), ctx_(ctx), host_(host) {}
   std::vector<std::string> runs;
-  void ClickRun() override {
+  AnalysisRunStatus ClickRun() override {
     std::string windows;
     for (int n : ctx_.state.FactorWindows) windows += std::to_string(n) + " ";
     runs.push_back(ctx_.inputs.testTag + ": " + windows + (ctx_.inputs.busy ? "" : "not busy"));
-    EngineBatchControls::ClickRun();
+    const AnalysisRunStatus status = EngineBatchControls::ClickRun();
     ++host_.runs;
+    return status;
   }
 
  private:

@@ -589,10 +589,13 @@ TEST(FfmStore, AFailedStoreWriteNamesTheCause) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{1024, 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
-    LogSink sink;
-    SinkScope scope(&sink);
     SelectOptimalFormulas(f.ctx);
-    return sink.Count("の更新に失敗しました。\nファイルが大きすぎます(File too large)") == 1 ? 0 : 1;
+    // In a batch the box goes to the host (the batch's sink records it).
+    int boxes = 0;
+    for (const MessageRequest& m : f.host.messages)
+      boxes += ToUtf8(m.text).find("の更新に失敗しました。\nファイルが大きすぎます(File too large)") !=
+               std::string::npos;
+    return boxes == 1 ? 0 : 1;
   }, 120);
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(std::filesystem::exists(f.dir.file(f.Name())));
@@ -723,10 +726,20 @@ TEST(FfmStore, FailedWriteAndCancelledBuildWriteNothing) {
     EXPECT_TRUE(store.empty());  // found before any window was fitted
     EXPECT_EQ(sink.Count("重回帰分析でバックテスト中"), 0);
     SelectOptimalFormulas(f.ctx);
-    EXPECT_EQ(sink.Count("バック＆フォワードテストファイル(bf5n.dat)の更新に失敗しました。"), 1);
-    EXPECT_EQ(sink.Count("通常のファイルではありません"), 1);  // the cause
+    // Batch: a message box like any other (the batch's sink records it), with
+    // its cause, and the step's reason kept for the batch's report.
+    const std::string failure = "バック＆フォワードテストファイル(bf5n.dat)の更新に失敗しました。";
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(cp932::ToUtf8(f.host.messages[0].text).rfind(failure, 0), 0u);
+    EXPECT_NE(cp932::ToUtf8(f.host.messages[0].text).find("通常のファイルではありません"), std::string::npos);
+    EXPECT_EQ(f.ctx.window.FfmStepMessage, f.host.messages[0].text);
     EXPECT_TRUE(f.ctx.state.FfmPicks[0][0].empty());
-    EXPECT_TRUE(f.host.messages.empty());  // batch: logged, not shown
+    // Busy (the continuous test): a log line.
+    f.ctx.inputs.batchMode = false;
+    f.ctx.inputs.busy = true;
+    SelectOptimalFormulas(f.ctx);
+    EXPECT_EQ(sink.Count(failure), 1);
+    EXPECT_EQ(f.host.messages.size(), 1u);
   }
   {
     Fixture f(31);
@@ -957,6 +970,22 @@ TEST(FfmWindow, RegressionFailureIsReportedOncePerBuild) {
   EXPECT_EQ(sink.Count("重回帰分析でバックテスト中: ミニロト の【第"), 3);
   EXPECT_TRUE(f.host.messages.empty());
   EXPECT_TRUE(f.host.popups.empty());
+
+  // Batch mode: the box and its question go to the host, whose sink records
+  // them; the question takes Yes, so the rest of the run reports no more.
+  MulRegErrorSuppressed = false;
+  f.ctx.inputs.busy = false;
+  f.ctx.inputs.batchMode = true;
+  store.clear();
+  ASSERT_TRUE(BuildBfTests(f.ctx, store));
+  ASSERT_EQ(f.host.messages.size(), 2u);
+  EXPECT_EQ(f.host.messages[0].text, "MULREG ERROR(insufficient data or some exception)");
+  EXPECT_EQ(f.host.messages[1].nonInteractive, MsgAnswer::Yes);
+  EXPECT_TRUE(MulRegErrorSuppressed);
+  store.clear();
+  ASSERT_TRUE(BuildBfTests(f.ctx, store));
+  EXPECT_EQ(f.host.messages.size(), 2u);
+  EXPECT_EQ(sink.Count("MULREG ERROR"), 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The analysis window's batch run, its probe, the clipboard copy, the hidden
 // CSV file and the hidden continuous test, on short real histories.
+#include "engine/mul_reg.h"
 #include "ui/orvex_batch.h"
 
 #include <QAction>
@@ -59,11 +60,15 @@ struct BatchFixture : OrvexFormFixture {
     mainWindow.tables[0].resize(miniLotoDraws);
     mainWindow.tables[1].resize(loto6Draws);
     CurrentBatchReport() = {};
+    MulRegErrorSuppressed = false;  // a batch's answer switches it off for the process
     form = std::make_unique<ui::TOrvexForm>(mainWindow);
     form->SetSleeper([this](int ms) { sleeps.push_back(ms); });
     form->BatchProbe = [this] { ui::OrvexBatchProbe(*form); };
   }
-  ~BatchFixture() { CurrentBatchReport() = {}; }
+  ~BatchFixture() {
+    CurrentBatchReport() = {};
+    MulRegErrorSuppressed = false;
+  }
 };
 
 TEST(OrvexBatch, ProbeWithTheLockHeldRunsEveryMethodAndCloses) {
@@ -80,7 +85,13 @@ TEST(OrvexBatch, ProbeWithTheLockHeldRunsEveryMethodAndCloses) {
   const AnalysisState& s = f.form->Context().state;
   ExpectResultFile("miniloto.csv", s.NextDraw[0], 5);
   ExpectResultFile("loto6.csv", s.NextDraw[1], 6);
-  EXPECT_TRUE(f.sink.shown.empty());
+  // The short Loto6 history makes fits of its store builds fail: the
+  // regression's box and its question reach the batch's sink once for the
+  // whole run (the question answered Yes); a window without a record is no
+  // failed analysis, so the exit code stays 0.
+  ASSERT_EQ(f.sink.shown.size(), 2u);
+  EXPECT_EQ(f.sink.shown[0], "MULREG ERROR(insufficient data or some exception)");
+  EXPECT_EQ(cp932::ToUtf8(f.sink.shown[1]).substr(0, 15), "この起動中");
   EXPECT_TRUE(fs::exists("bf5n.dat") && fs::exists("bf6y.dat"));
 }
 
@@ -124,8 +135,12 @@ TEST(OrvexBatch, AWindowClosedDuringTheBatchFailsIt) {
   EXPECT_FALSE(fs::exists("miniloto.csv"));
   EXPECT_FALSE(fs::exists("loto6.csv"));
   EXPECT_EQ(BatchExitCode(CurrentBatchReport()), 1);
-  ASSERT_EQ(f.sink.shown.size(), 1u);
-  EXPECT_NE(f.sink.shown[0].find(" miniloto.csv loto6.csv"), std::string::npos) << f.sink.shown[0];
+  // Before the close is served a store fit may have reported its failure;
+  // the runs refused after the close are no missing analyses.
+  ASSERT_FALSE(f.sink.shown.empty());
+  EXPECT_NE(f.sink.shown.back().find(" miniloto.csv loto6.csv"), std::string::npos) << f.sink.shown.back();
+  for (const std::string& shown : f.sink.shown)
+    EXPECT_EQ(cp932::ToUtf8(shown).find("予想を出せませんでした"), std::string::npos);
 }
 
 TEST(OrvexBatch, ProbeWithoutTheLockClosesAtOnceWhereNoOneCanAnswer) {

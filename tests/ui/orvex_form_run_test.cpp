@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/messages.h"
 #include "engine/analysis_run.h"
 #include "engine/bf_test.h"
 #include "engine/factor_catalogue.h"
+#include "engine/mul_reg.h"
 #include "engine/results.h"
 #include "core/windows/qt_test_app.h"
 #include "orvex_form_fixture.h"
@@ -102,7 +104,16 @@ void BuildStore(int game, int draws) {
   testing::SetDrawHistories(ctx.state, quiet.tables);
   ctx.state.FactorWindows = FactorWindowsOfGame(game);
   BuildFactorCatalogue(ctx);
-  ASSERT_EQ(RunAnalysis(ctx).status, AnalysisRunStatus::Shown);
+  // A batch build records its boxes (a failed fit's) in a sink of its own and
+  // leaves the regression's report switched on for the test.
+  MessageSink& before = Messages();
+  const bool suppressed = MulRegErrorSuppressed;
+  LoggingMessageSink own;
+  SetMessageSink(&own);
+  const AnalysisRunStatus status = RunAnalysis(ctx).status;
+  SetMessageSink(&before);
+  MulRegErrorSuppressed = suppressed;
+  ASSERT_EQ(status, AnalysisRunStatus::Shown);
 }
 
 int BackTestPopups(const ui::TOrvexForm& w) {

@@ -18,7 +18,7 @@
 #              no ErrLog.txt
 #   failed-3   Nerk 5, ResultsHost at a closed port and no MakerHost (as
 #              shipped): only miniloto.csv, the -3 answer on standard
-#              error, exit 4
+#              error, the connection failure named in ErrLog.txt, exit 4
 #   not-held   kv_auto.lock not held: no CSV, the notice, exit 2
 #   unwritable a non-empty folder "miniloto.csv": loto6.csv still written, an
 #              ErrLog.txt entry, exit 1
@@ -150,6 +150,7 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     check_csv miniloto.csv 1330 2025/4/15 5
     [ ! -e "$folder/loto6.csv" ] || fail "loto6.csv written"
     grep -q -- "-> No" "$work/stderr" || fail "no answer of the -3 question on standard error"
+    grep -q "Connection Failed" "$folder/ErrLog.txt" || fail "the connection failure not named in ErrLog.txt"
     ;;
   not-held)
     run --no-lock Nerk

@@ -949,8 +949,9 @@ bool TargetsTaken(const MulRegTable& targets, int n) {
 bool FitSetOfRows(const MulRegTable& x, const MulRegTable& targets, int n, int kmax,
                   bool aicSelection, bool precompute, double penalty,
                   std::vector<TargetModel>& models, FitCounters* counters,
-                  const ColumnTable* columns) {
-  if (!FastPathTakes(x, 0, n) || !TargetsTaken(targets, n)) return false;
+                  const ColumnTable* columns, std::size_t checkedRows) {
+  const bool checked = n >= 2 && static_cast<std::size_t>(n) <= checkedRows;
+  if (!checked && (!FastPathTakes(x, 0, n) || !TargetsTaken(targets, n))) return false;
   FactorGram gram;
   BuildGram(x, 0, n, gram, 1);
   if (columns != nullptr && columns->rows >= static_cast<std::size_t>(n) &&
@@ -977,6 +978,24 @@ bool FitSetOfRows(const MulRegTable& x, const MulRegTable& targets, int n, int k
                        precompute, penalty, models[j], counters);
   }
   return true;
+}
+
+std::size_t RowsTaken(const MulRegTable& x, const MulRegTable& targets) {
+  if (x.empty() || targets.empty()) return 0;
+  const std::size_t p = x[0].size();
+  const std::size_t t = targets[0].size();
+  if (p == 0) return 0;
+  const auto usable = [](const std::vector<double>& row, std::size_t size) {
+    if (row.size() != size) return false;
+    for (double v : row) {
+      if (!(std::fabs(v) <= kLargestValue)) return false;
+    }
+    return true;
+  };
+  const std::size_t rows = std::min(x.size(), targets.size());
+  std::size_t i = 0;
+  while (i < rows && usable(x[i], p) && usable(targets[i], t)) ++i;
+  return i < 2 ? 0 : i;
 }
 
 bool UseWideVectors(bool on) {

@@ -153,11 +153,22 @@ void ToColumns(const MulRegTable& x, std::size_t rows, ColumnTable& out);
 // hold values the fast path takes). A model with `faulted` set must be fitted
 // by the exact regression.
 // columns (may be absent): x column by column (at least n rows), shared by
-// the calls; the same results either way.
+// the calls; the same results either way. checkedRows: a count from
+// RowsTaken for these tables; windows within it skip the checks of their
+// rows (the same answer, without reading every value again).
 bool FitSetOfRows(const MulRegTable& x, const MulRegTable& targets, int n, int kmax,
                   bool aicSelection, bool precompute, double penalty,
                   std::vector<TargetModel>& models, FitCounters* counters = nullptr,
-                  const ColumnTable* columns = nullptr);
+                  const ColumnTable* columns = nullptr, std::size_t checkedRows = 0);
+
+// Whether every one of the first n rows of targets has the first row's length
+// and holds values the fast path takes.
+bool TargetsTaken(const MulRegTable& targets, int n);
+
+// The rows of x and targets the fast path takes from the first on: every n
+// with 2 <= n <= the count passes FastPathTakes(x, 0, n) and
+// TargetsTaken(targets, n); no larger n does.
+std::size_t RowsTaken(const MulRegTable& x, const MulRegTable& targets);
 
 // Runs body(i) for every i in [0, count) on up to `threads` workers (0: one
 // per core) while the calling thread serves the host: progress(done) as

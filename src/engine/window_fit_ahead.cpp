@@ -36,7 +36,10 @@ WindowFitAhead::WindowFitAhead(int game, const FactorMatrix& factors, const Fact
       last_(std::min({lastRows, factors.size(), hits.size()})), host_(host),
       threads_(threads <= 0 ? fastreg::DefaultThreads() : threads),
       ahead_(4 * static_cast<std::size_t>(threads_)) {
-  if (first_ < last_) fastreg::ToColumns(factors_, last_, columns_);
+  if (first_ < last_) {
+    fastreg::ToColumns(factors_, last_, columns_);
+    rowsTaken_ = fastreg::RowsTaken(factors_, hits_);
+  }
 }
 
 WindowFitAhead::~WindowFitAhead() {
@@ -66,7 +69,8 @@ void WindowFitAhead::Work() {
     }
     Slot slot;
     slot.taken = fastreg::FitSetOfRows(factors_, hits_, static_cast<int>(rows), kFfmMaxFactors,
-                                       true, true, 2.0, slot.models, nullptr, &columns_);
+                                       true, true, 2.0, slot.models, nullptr, &columns_,
+                                       rowsTaken_);
     if (slot.taken && Assemble(rows, slot) && tester_) {
       try {
         tester_(rows, slot.fit, slot.tests);

@@ -96,6 +96,7 @@ class WindowFitAhead {
   const FactorMatrix hits_;
   std::size_t first_, last_;
   fastreg::ColumnTable columns_;  // the factor rows column by column, shared by the workers
+  std::size_t rowsTaken_ = 0;     // the rows the fast path takes (checked once)
   RegressionHost& host_;
   int threads_;
   std::size_t ahead_;  // windows fitted beyond the one last asked for

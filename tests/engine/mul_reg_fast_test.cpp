@@ -147,6 +147,43 @@ TEST_F(MulRegFast, CrossProductsAreTheSameWithAndWithoutWideVectors) {
   if (!on) GTEST_SKIP() << "no 256-bit vectors on this processor";
 }
 
+// The rows checked once for a store build's windows take exactly the windows
+// the per-window checks take: a value out of range, a NaN or a short row in
+// the factors or the targets ends them.
+TEST_F(MulRegFast, RowsTakenAgreesWithThePerWindowChecks) {
+  struct Case {
+    const char* name;
+    bool inTargets;
+    int row;          // -1: every row usable
+    bool shortRow;    // the row loses its last value ...
+    double value;     // ... else its second value becomes this
+  };
+  const Case cases[] = {
+      {"clean", false, -1, false, 0.0},
+      {"huge factor", false, 6, false, 1e31},
+      {"NaN target", true, 4, false, std::nan("")},
+      {"short factor row", false, 1, true, 0.0},
+      {"short target row", true, 9, true, 0.0},
+      {"first row bad", false, 0, false, -1e31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    samples::Tables t = samples::LotoSizedTables(12, 5, 2, 3, true);
+    if (c.row >= 0) {
+      MulRegTable& m = c.inTargets ? t.y : t.x;
+      if (c.shortRow)
+        m[c.row].pop_back();
+      else
+        m[c.row][1] = c.value;
+    }
+    const std::size_t taken = fastreg::RowsTaken(t.x, t.y);
+    for (int n = 0; n <= 12; ++n) {
+      const bool each = fastreg::FastPathTakes(t.x, 0, n) && fastreg::TargetsTaken(t.y, n);
+      EXPECT_EQ(n >= 2 && static_cast<std::size_t>(n) <= taken, each) << "n = " << n;
+    }
+  }
+}
+
 TEST_F(MulRegFast, FailureReportsFollowTargetOrderAndTheSuppressionFlag) {
   const samples::Tables t = samples::LotoSizedTables(30, 40, 5, 9, false);  // n < p
   CountingHost host;

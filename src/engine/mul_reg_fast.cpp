@@ -145,29 +145,66 @@ void GramRowsPlain(const double* cen, int n, int stride, int a0, int from, doubl
 
 typedef double V4 __attribute__((vector_size(32)));
 
+// Four rows of sums of an 8-column block, held in registers while the rows of
+// a run are added to them (an array of sums would be kept in memory, every
+// addition waiting for the store of the one before).
+struct Sums4x8 {
+  V4 s00, s01, s10, s11, s20, s21, s30, s31;
+
+  __attribute__((target("avx2"), always_inline)) inline void Load(const double* out,
+                                                                 std::size_t stride) {
+    std::memcpy(&s00, out, sizeof(V4));
+    std::memcpy(&s01, out + 4, sizeof(V4));
+    std::memcpy(&s10, out + stride, sizeof(V4));
+    std::memcpy(&s11, out + stride + 4, sizeof(V4));
+    std::memcpy(&s20, out + 2 * stride, sizeof(V4));
+    std::memcpy(&s21, out + 2 * stride + 4, sizeof(V4));
+    std::memcpy(&s30, out + 3 * stride, sizeof(V4));
+    std::memcpy(&s31, out + 3 * stride + 4, sizeof(V4));
+  }
+  __attribute__((target("avx2"), always_inline)) inline void Store(double* out,
+                                                                  std::size_t stride) const {
+    std::memcpy(out, &s00, sizeof(V4));
+    std::memcpy(out + 4, &s01, sizeof(V4));
+    std::memcpy(out + stride, &s10, sizeof(V4));
+    std::memcpy(out + stride + 4, &s11, sizeof(V4));
+    std::memcpy(out + 2 * stride, &s20, sizeof(V4));
+    std::memcpy(out + 2 * stride + 4, &s21, sizeof(V4));
+    std::memcpy(out + 3 * stride, &s30, sizeof(V4));
+    std::memcpy(out + 3 * stride + 4, &s31, sizeof(V4));
+  }
+  // Row q's sums gain u * x for the block's two halves x0, x1.
+  __attribute__((target("avx2"), always_inline)) inline void AddRows(double a0, double a1,
+                                                                    double a2, double a3, V4 x0,
+                                                                    V4 x1) {
+    const V4 u0 = {a0, a0, a0, a0}, u1 = {a1, a1, a1, a1};
+    const V4 u2 = {a2, a2, a2, a2}, u3 = {a3, a3, a3, a3};
+    s00 += u0 * x0;
+    s01 += u0 * x1;
+    s10 += u1 * x0;
+    s11 += u1 * x1;
+    s20 += u2 * x0;
+    s21 += u2 * x1;
+    s30 += u3 * x0;
+    s31 += u3 * x1;
+  }
+};
+
 // The same on 256-bit vectors (multiplications and additions, no fused
 // multiply-add: the same roundings as GramRowsPlain).
 __attribute__((target("avx2"))) void GramRowsAvx2(const double* cen, int n, int stride, int a0,
                                                   int from, double* out) {
   for (int b0 = from; b0 < stride; b0 += 8) {
-    V4 s[4][2];
-    for (auto& row : s) row[0] = row[1] = V4{0, 0, 0, 0};
+    Sums4x8 s;
+    s.s00 = s.s01 = s.s10 = s.s11 = s.s20 = s.s21 = s.s30 = s.s31 = V4{0, 0, 0, 0};
     for (int i = 0; i < n; ++i) {
       const double* r = cen + static_cast<std::size_t>(i) * stride;
       V4 x0, x1;
       std::memcpy(&x0, r + b0, sizeof x0);
       std::memcpy(&x1, r + b0 + 4, sizeof x1);
-      for (int q = 0; q < 4; ++q) {
-        const double a = r[a0 + q];
-        const V4 u = {a, a, a, a};
-        s[q][0] += u * x0;
-        s[q][1] += u * x1;
-      }
+      s.AddRows(r[a0], r[a0 + 1], r[a0 + 2], r[a0 + 3], x0, x1);
     }
-    for (int q = 0; q < 4; ++q) {
-      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0, &s[q][0], sizeof(V4));
-      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0 + 4, &s[q][1], sizeof(V4));
-    }
+    s.Store(out + b0, static_cast<std::size_t>(stride));
   }
 }
 
@@ -193,27 +230,16 @@ void GramRowsPlainOn(const double* cen, int n, int stride, int a0, int from, dou
 __attribute__((target("avx2"))) void GramRowsAvx2On(const double* cen, int n, int stride, int a0,
                                                     int from, double* out) {
   for (int b0 = from; b0 < stride; b0 += 8) {
-    V4 s[4][2];
-    for (int q = 0; q < 4; ++q) {
-      std::memcpy(&s[q][0], out + static_cast<std::size_t>(q) * stride + b0, sizeof(V4));
-      std::memcpy(&s[q][1], out + static_cast<std::size_t>(q) * stride + b0 + 4, sizeof(V4));
-    }
+    Sums4x8 s;
+    s.Load(out + b0, static_cast<std::size_t>(stride));
     for (int i = 0; i < n; ++i) {
       const double* r = cen + static_cast<std::size_t>(i) * stride;
       V4 x0, x1;
       std::memcpy(&x0, r + b0, sizeof x0);
       std::memcpy(&x1, r + b0 + 4, sizeof x1);
-      for (int q = 0; q < 4; ++q) {
-        const double a = r[a0 + q];
-        const V4 u = {a, a, a, a};
-        s[q][0] += u * x0;
-        s[q][1] += u * x1;
-      }
+      s.AddRows(r[a0], r[a0 + 1], r[a0 + 2], r[a0 + 3], x0, x1);
     }
-    for (int q = 0; q < 4; ++q) {
-      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0, &s[q][0], sizeof(V4));
-      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0 + 4, &s[q][1], sizeof(V4));
-    }
+    s.Store(out + b0, static_cast<std::size_t>(stride));
   }
 }
 
@@ -237,25 +263,19 @@ void TargetCrossPlain(const double* cen, int n, int stride, const double* yc, in
 __attribute__((target("avx2"))) void TargetCrossAvx2(const double* cen, int n, int stride,
                                                      const double* yc, int tstride, int t0,
                                                      double* out) {
+  // (A product of doubles is the same either way round: x * u == u * x.)
   for (int b0 = 0; b0 < stride; b0 += 8) {
-    V4 s[4][2];
-    for (auto& row : s) row[0] = row[1] = V4{0, 0, 0, 0};
+    Sums4x8 s;
+    s.s00 = s.s01 = s.s10 = s.s11 = s.s20 = s.s21 = s.s30 = s.s31 = V4{0, 0, 0, 0};
     for (int i = 0; i < n; ++i) {
       const double* r = cen + static_cast<std::size_t>(i) * stride;
       const double* w = yc + static_cast<std::size_t>(i) * tstride + t0;
       V4 x0, x1;
       std::memcpy(&x0, r + b0, sizeof x0);
       std::memcpy(&x1, r + b0 + 4, sizeof x1);
-      for (int q = 0; q < 4; ++q) {
-        const V4 u = {w[q], w[q], w[q], w[q]};
-        s[q][0] += x0 * u;
-        s[q][1] += x1 * u;
-      }
+      s.AddRows(w[0], w[1], w[2], w[3], x0, x1);
     }
-    for (int q = 0; q < 4; ++q) {
-      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0, &s[q][0], sizeof(V4));
-      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0 + 4, &s[q][1], sizeof(V4));
-    }
+    s.Store(out + b0, static_cast<std::size_t>(stride));
   }
 }
 
@@ -346,27 +366,17 @@ __attribute__((target("avx2"))) void TargetCrossAvx2On(const double* cen, int n,
                                                        const double* yc, int tstride, int t0,
                                                        double* out) {
   for (int b0 = 0; b0 < stride; b0 += 8) {
-    V4 s[4][2];
-    for (int q = 0; q < 4; ++q) {
-      std::memcpy(&s[q][0], out + static_cast<std::size_t>(q) * stride + b0, sizeof(V4));
-      std::memcpy(&s[q][1], out + static_cast<std::size_t>(q) * stride + b0 + 4, sizeof(V4));
-    }
+    Sums4x8 s;
+    s.Load(out + b0, static_cast<std::size_t>(stride));
     for (int i = 0; i < n; ++i) {
       const double* r = cen + static_cast<std::size_t>(i) * stride;
       const double* w = yc + static_cast<std::size_t>(i) * tstride + t0;
       V4 x0, x1;
       std::memcpy(&x0, r + b0, sizeof x0);
       std::memcpy(&x1, r + b0 + 4, sizeof x1);
-      for (int q = 0; q < 4; ++q) {
-        const V4 u = {w[q], w[q], w[q], w[q]};
-        s[q][0] += x0 * u;
-        s[q][1] += x1 * u;
-      }
+      s.AddRows(w[0], w[1], w[2], w[3], x0, x1);
     }
-    for (int q = 0; q < 4; ++q) {
-      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0, &s[q][0], sizeof(V4));
-      std::memcpy(out + static_cast<std::size_t>(q) * stride + b0 + 4, &s[q][1], sizeof(V4));
-    }
+    s.Store(out + b0, static_cast<std::size_t>(stride));
   }
 }
 

@@ -249,6 +249,15 @@ bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record
     // 7-8. The fit on the window's rows.
     host.SetText(WindowText::Result, CP932("重回帰分析でバックテスト中．．．"));
     WindowFit fit;
+    // The fit goes back to the workers when this window is done with it:
+    // they reuse its rows rather than this thread freeing them.
+    struct GiveBack {
+      WindowFitAhead* ahead;
+      WindowFit& fit;
+      ~GiveBack() {
+        if (ahead != nullptr) ahead->Recycle(std::move(fit));
+      }
+    } giveBack{ahead, fit};
     AnalysisProgressBar windowBar(ctx);
     ProgressBar* bar = watched ? &windowBar : nullptr;
     if (ahead != nullptr) {

@@ -19,6 +19,15 @@ WindowFit EmptyFit(std::size_t n, std::size_t t) {
   return fit;
 }
 
+// The same tables made of a fit handed back: rows already sized are reused.
+void ResetFit(WindowFit& fit, std::size_t n, std::size_t t) {
+  fit.ids.resize(t);
+  fit.coefficients.resize(t);
+  fit.intercepts.assign(t, 0.0);
+  fit.fitted.resize(n);
+  for (auto& row : fit.fitted) row.assign(t, 0.0);
+}
+
 // Moves target j's fast model into the window fit.
 void TakeModel(fastreg::TargetModel& m, std::size_t j, WindowFit& fit) {
   fit.coefficients[j] = std::move(m.coefficients);
@@ -35,7 +44,7 @@ WindowFitAhead::WindowFitAhead(int game, const FactorMatrix& factors, const Fact
     : game_(game == 0 ? 0 : 1), factors_(factors), hits_(hits), first_(firstRows),
       last_(std::min({lastRows, factors.size(), hits.size()})), host_(host),
       threads_(threads <= 0 ? fastreg::DefaultThreads() : threads),
-      ahead_(4 * static_cast<std::size_t>(threads_)) {
+      ahead_(2 * static_cast<std::size_t>(threads_)) {
   if (first_ < last_) {
     fastreg::ToColumns(factors_, last_, columns_);
     rowsTaken_ = fastreg::RowsTaken(factors_, hits_);
@@ -54,6 +63,8 @@ WindowFitAhead::~WindowFitAhead() {
 void WindowFitAhead::Start() {
   next_ = first_;
   asked_ = first_;
+  spentFits_.reserve(2 * ahead_ + 2);
+  spentPicks_.reserve(2 * ahead_ + 2);
   for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
 }
 
@@ -68,6 +79,21 @@ void WindowFitAhead::Work() {
       inFlight_.insert(rows);
     }
     Slot slot;
+    WindowFit reuse;
+    PickTable reusePicks;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (!spentFits_.empty()) {
+        reuse = std::move(spentFits_.back());
+        spentFits_.pop_back();
+      }
+      if (!spentPicks_.empty()) {
+        reusePicks = std::move(spentPicks_.back());
+        spentPicks_.pop_back();
+      }
+    }
+    slot.fit = std::move(reuse);
+    slot.tests.picks = std::move(reusePicks);
     slot.taken = fastreg::FitSetOfRows(factors_, hits_, static_cast<int>(rows), kFfmMaxFactors,
                                        true, true, 2.0, slot.models, nullptr, &columns_,
                                        rowsTaken_);
@@ -87,7 +113,18 @@ void WindowFitAhead::Work() {
   }
 }
 
+void WindowFitAhead::Recycle(WindowFit&& fit) noexcept {
+  if (workers_.empty()) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  if (spentFits_.size() < spentFits_.capacity()) spentFits_.push_back(std::move(fit));
+}
+
 bool WindowFitAhead::Take(std::size_t windowRows, WindowFit& fit, ProgressBar* bar) {
+  if (!workers_.empty() && !takenTests_.picks.empty()) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (spentPicks_.size() < spentPicks_.capacity())
+      spentPicks_.push_back(std::move(takenTests_.picks));
+  }
   takenTests_ = WindowTests{};
   // A single window (the usual extension after a collection) is fitted on
   // all cores at once, by its targets.
@@ -180,7 +217,7 @@ bool WindowFitAhead::Assemble(std::size_t rows, Slot& slot) const {
   for (const auto& m : slot.models) {
     if (m.faulted) return false;
   }
-  slot.fit = EmptyFit(rows, t);
+  ResetFit(slot.fit, rows, t);
   slot.failed.assign(t, 0);
   for (std::size_t j = 0; j < t; ++j) {
     TakeModel(slot.models[j], j, slot.fit);

@@ -2,7 +2,7 @@
 //
 // A store build asks for the windows one after another, oldest first. Worker
 // threads fit the windows in order, each window on one thread with the fast
-// fit set, up to four windows per worker ahead of the one last taken, while
+// fit set, up to two windows per worker ahead of the one last taken, while
 // the calling thread back-tests the windows already fitted; when it asks for
 // a window not fitted yet it waits, serving the regression host (pump,
 // cancellation). The fits come out exactly as FitHistoryWindow gives them,
@@ -71,6 +71,11 @@ class WindowFitAhead {
   void SetTester(WindowTester tester) { tester_ = std::move(tester); }
   const WindowTests& TakenTests() const { return takenTests_; }
 
+  // Hands back the fit of a window taken, once the caller is done with it:
+  // a worker reuses its storage for a later window (and frees what it does
+  // not reuse), so the calling thread frees none of the fits' rows.
+  void Recycle(WindowFit&& fit) noexcept;
+
   // Stops the workers (a window being fitted is finished first).
   ~WindowFitAhead();
   WindowFitAhead(const WindowFitAhead&) = delete;
@@ -110,6 +115,10 @@ class WindowFitAhead {
   std::set<std::size_t> inFlight_;  // windows being fitted by a worker
   WindowTester tester_;
   WindowTests takenTests_;
+  // Fits and picks handed back, for the workers to reuse (capacity reserved
+  // when the workers start, so handing back allocates nothing).
+  std::vector<WindowFit> spentFits_;
+  std::vector<PickTable> spentPicks_;
   std::vector<std::thread> workers_;
 };
 

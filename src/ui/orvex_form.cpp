@@ -33,6 +33,7 @@
 #include "core/kv_file.h"
 #include "core/lottery.h"
 #include "core/messages.h"
+#include "core/parallel_parts.h"
 #include "core/windows/kv_vcl.h"
 #include "core/windows/msg_pop.h"
 #include "core/windows/shw_msg_fix_fnt.h"
@@ -1104,46 +1105,50 @@ void TOrvexForm::FillFactorGrid() {
   // Width and decimals of the nine almanac columns.
   static const int kAlmanac[9][2] = {{4, 0}, {2, 0}, {2, 0}, {4, 1}, {8, 0},
                                      {7, 1}, {7, 1}, {8, 1}, {7, 1}};
-  // 2.
-  TextTable rows;
-  rows.reserve(table.size());
-  for (int i = 0; i < r; ++i) {
-    RowSummary summary;
-    if (i < static_cast<int>(draws.size())) {
-      summary.ymd = draws[i].ymd;
-      summary.drawNo = draws[i].drawNo;
-      summary.text = DrawHintText(draws[i]);
-    }
-    RowSummaries.push_back(std::move(summary));
-    const FactorRow& values = table[i];
-    std::vector<std::string>& cells = rows.emplace_back();
-    cells.reserve(c);
-    for (int k = 0; k < c && k < static_cast<int>(values.size()); ++k) {
-      const double v = values[k];
-      if (k < 9) {
-        cells.push_back(cp932::FormatFixed(v, kAlmanac[k][0], kAlmanac[k][1]));
-      } else if (divine && k == 9) {
-        cells.push_back(NameCell(v, 6, true));
-      } else if (divine && k == 10) {
-        cells.push_back(NameCell(v, 60, false));
-      } else if (divine && k == 11) {
-        cells.push_back(cp932::FormatFixed(v, 3, 0));
-      } else if (v == MissingFactorValue) {
-        cells.emplace_back();
-      } else {
-        const bool meanSum = k >= meanSumsFrom && k < meanSumsTo;
-        cells.push_back(meanSum ? cp932::FormatFixed(v, 6, 1) : cp932::FormatFixed(v, 4, 0));
+  // 2. The rows are formatted on a few threads at once, each into its own
+  // rows.
+  TextTable rows(static_cast<std::size_t>(r));
+  std::vector<RowSummary> summaries(static_cast<std::size_t>(r));
+  const int drawCount = static_cast<int>(draws.size());
+  InParallelParts(r, 64, [&](int, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      RowSummary& summary = summaries[static_cast<std::size_t>(i)];
+      if (i < drawCount) {
+        summary.ymd = draws[i].ymd;
+        summary.drawNo = draws[i].drawNo;
+        summary.text = DrawHintText(draws[i]);
+      }
+      const FactorRow& values = table[i];
+      std::vector<std::string>& cells = rows[static_cast<std::size_t>(i)];
+      cells.reserve(c);
+      for (int k = 0; k < c && k < static_cast<int>(values.size()); ++k) {
+        const double v = values[k];
+        if (k < 9) {
+          cells.push_back(cp932::FormatFixed(v, kAlmanac[k][0], kAlmanac[k][1]));
+        } else if (divine && k == 9) {
+          cells.push_back(NameCell(v, 6, true));
+        } else if (divine && k == 10) {
+          cells.push_back(NameCell(v, 60, false));
+        } else if (divine && k == 11) {
+          cells.push_back(cp932::FormatFixed(v, 3, 0));
+        } else if (v == MissingFactorValue) {
+          cells.emplace_back();
+        } else {
+          const bool meanSum = k >= meanSumsFrom && k < meanSumsTo;
+          cells.push_back(meanSum ? cp932::FormatFixed(v, 6, 1) : cp932::FormatFixed(v, 4, 0));
+        }
       }
     }
-    SetProgressPosition(i + 1);
-  }
+  });
+  RowSummaries = std::move(summaries);
+  SetProgressPosition(r);  // the bar is not painted meanwhile: its last step
   // 3-4.
   SetProgressPosition(0);
   try {
     std::vector<std::string> columnNames = headings;
     std::vector<std::string> rowNames;
     const GridFillPause pause(StringGrid1);
-    TableToGrid(rows, *StringGrid1, ProgressBar1, true, false, columnNames, rowNames);
+    TableToGrid(std::move(rows), *StringGrid1, ProgressBar1, true, false, columnNames, rowNames);
     StringGrid1->SetCell(0, 0, CP932("↑ ↓"));
   } catch (...) {
   }

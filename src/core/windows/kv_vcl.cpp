@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 #include <locale.h>
 #include <stdlib.h>
 
 #include "core/cp932.h"
+#include "core/parallel_parts.h"
 #include "core/kv_file.h"
 #include "core/kv_string.h"
 #include "core/windows/msg_pop.h"
@@ -42,8 +44,8 @@ class TextWidths {
   int Of(const std::string& text) {
     int width = 0;
     for (std::size_t i = 0; i < text.size();) {
-      const std::size_t n = std::max<std::size_t>(1, cp932::CharLength(text, i));
       const auto lead = static_cast<unsigned char>(text[i]);
+      const std::size_t n = lead < 0x80 ? 1 : std::max<std::size_t>(1, cp932::CharLength(text, i));
       if (n == 1) {
         int& w = single_[lead];
         if (w < 0) w = metrics_.horizontalAdvance(ToQ(text.substr(i, 1)));
@@ -56,6 +58,26 @@ class TextWidths {
         width += it->second;
       }
       i += n;
+    }
+    return width;
+  }
+
+  // The widths of the characters below 0x80 looked up now, so that
+  // OfPlain may be called from several threads at once.
+  void LookUpPlain() {
+    for (int b = 0; b < 0x80; ++b)
+      if (single_[b] < 0)
+        single_[b] = metrics_.horizontalAdvance(ToQ(std::string(1, static_cast<char>(b))));
+  }
+
+  // Of(text) for a text of characters below 0x80 only (after LookUpPlain),
+  // else -1.
+  int OfPlain(const std::string& text) const {
+    int width = 0;
+    for (const char ch : text) {
+      const auto b = static_cast<unsigned char>(ch);
+      if (b >= 0x80) return -1;
+      width += single_[b];
     }
     return width;
   }
@@ -194,9 +216,23 @@ void ClearGrid(StringGrid& grid) {
   grid.SetCell(1, 1, "");
 }
 
-void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bool numberRows,
-                 bool numberColumns, std::vector<std::string>& columnNames,
-                 std::vector<std::string>& rowNames) {
+namespace {
+
+// "R" and the row number padded with zeros to `digits` digits, as
+// Format("R%.*d", digits, row) writes it.
+std::string RowHead(int row, int digits) {
+  std::string number = std::to_string(row);
+  std::string head = "R";
+  if (row >= 0 && static_cast<int>(number.size()) < digits)
+    head.append(static_cast<std::size_t>(digits) - number.size(), '0');
+  return head + number;
+}
+
+// The fill of TableToGrid; with `owned` (the same table as `table`, the
+// caller's to give away) the cells are moved into the grid, not copied.
+void FillGridFromTable(const TextTable& table, TextTable* owned, StringGrid& grid,
+                       QProgressBar* bar, bool numberRows, bool numberColumns,
+                       std::vector<std::string>& columnNames, std::vector<std::string>& rowNames) {
   const int r = static_cast<int>(table.size());
   std::size_t cmax = 0;
   for (const auto& row : table) cmax = std::max(cmax, row.size());
@@ -212,11 +248,49 @@ void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bo
   TextWidths measure(grid.font());
   std::vector<int> w(cmax, 0);
   std::vector<int> px(cmax, 0);
-  for (const auto& row : table)
-    for (std::size_t j = 0; j < row.size(); ++j) {
-      w[j] = std::max(w[j], static_cast<int>(row[j].size()));
-      if (!row[j].empty()) px[j] = std::max(px[j], measure.Of(row[j]));
-    }
+  {
+    // Rows measured on a few threads at once, each part into maxima of its
+    // own; texts with other characters than those below 0x80 are measured
+    // here afterwards (the font is asked on this thread only).
+    measure.LookUpPlain();
+    const int parts = ParallelPartCount(r, 64);
+    std::vector<std::vector<int>> partW(static_cast<std::size_t>(parts), std::vector<int>(cmax, 0));
+    std::vector<std::vector<int>> partPx(static_cast<std::size_t>(parts), std::vector<int>(cmax, 0));
+    std::vector<std::vector<std::pair<int, int>>> others(static_cast<std::size_t>(parts));
+    InParallelParts(r, 64, [&](int part, int from, int to) {
+      std::vector<int>& pw = partW[static_cast<std::size_t>(part)];
+      std::vector<int>& ppx = partPx[static_cast<std::size_t>(part)];
+      for (int i = from; i < to; ++i) {
+        const auto& row = table[static_cast<std::size_t>(i)];
+        for (std::size_t j = 0; j < row.size(); ++j) {
+          pw[j] = std::max(pw[j], static_cast<int>(row[j].size()));
+          if (row[j].empty()) continue;
+          const int width = measure.OfPlain(row[j]);
+          if (width < 0)
+            others[static_cast<std::size_t>(part)].emplace_back(i, static_cast<int>(j));
+          else
+            ppx[j] = std::max(ppx[j], width);
+        }
+        // A row given away gets the place of its head in front here.
+        if (owned) {
+          auto& mine = (*owned)[static_cast<std::size_t>(i)];
+          mine.reserve(cmax + 1);
+          mine.emplace(mine.begin());
+        }
+      }
+    });
+    for (int p = 0; p < parts; ++p)
+      for (std::size_t j = 0; j < cmax; ++j) {
+        w[j] = std::max(w[j], partW[static_cast<std::size_t>(p)][j]);
+        px[j] = std::max(px[j], partPx[static_cast<std::size_t>(p)][j]);
+      }
+    for (const auto& list : others)
+      for (const auto& [i, j] : list) {
+        const std::string& text =
+            table[static_cast<std::size_t>(i)][static_cast<std::size_t>(j + (owned ? 1 : 0))];
+        px[static_cast<std::size_t>(j)] = std::max(px[static_cast<std::size_t>(j)], measure.Of(text));
+      }
+  }
 
   // The heads and cells reach the grid's views once, at the end; the bar
   // steps without repainting at each of them.
@@ -230,8 +304,7 @@ void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bo
     bar->setValue(0);
   }
   grid.SetDefaultRowHeight(2 * f - 2);
-  if (bar)
-    for (int i = 0; i <= r; ++i) bar->setValue(std::min(i + 1, r));
+  if (bar) bar->setValue(r);  // not painted meanwhile: the steps' last value
 
   if (numberRows || rowNames.empty()) {
     const int widest = numberRows ? WidthShowing(measure.Of(cp932::Format("R%d", r))) : 0;
@@ -272,21 +345,41 @@ void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bo
   }
   for (int i = 1; i <= r; ++i) {
     QCoreApplication::processEvents();
-    std::vector<std::string> cells;
-    cells.reserve(cmax + 1);
+    std::string head;
     if (numberRows) {
-      std::string head = cp932::Format("R%.*d", d, i);
+      head = RowHead(i, d);
       rowNames[static_cast<std::size_t>(i - 1)] = head;
-      cells.push_back(std::move(head));
     } else {
-      cells.push_back(rowNames[static_cast<std::size_t>(i - 1)]);
+      head = rowNames[static_cast<std::size_t>(i - 1)];
     }
-    const auto& row = table[static_cast<std::size_t>(i - 1)];
-    cells.insert(cells.end(), row.begin(), row.end());
+    std::vector<std::string> cells;
+    if (owned) {
+      cells = std::move((*owned)[static_cast<std::size_t>(i - 1)]);
+      cells.front() = std::move(head);
+    } else {
+      cells.reserve(cmax + 1);
+      cells.push_back(std::move(head));
+      const auto& row = table[static_cast<std::size_t>(i - 1)];
+      cells.insert(cells.end(), row.begin(), row.end());
+    }
     grid.SetRowTexts(i, std::move(cells));  // shorter rows are padded with empty cells
     if (bar) bar->setValue(bar->value() + 1);
   }
   if (bar) bar->setValue(0);
+}
+
+}  // namespace
+
+void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bool numberRows,
+                 bool numberColumns, std::vector<std::string>& columnNames,
+                 std::vector<std::string>& rowNames) {
+  FillGridFromTable(table, nullptr, grid, bar, numberRows, numberColumns, columnNames, rowNames);
+}
+
+void TableToGrid(TextTable&& table, StringGrid& grid, QProgressBar* bar, bool numberRows,
+                 bool numberColumns, std::vector<std::string>& columnNames,
+                 std::vector<std::string>& rowNames) {
+  FillGridFromTable(table, &table, grid, bar, numberRows, numberColumns, columnNames, rowNames);
 }
 
 void SetControlText(QWidget* control, const std::string& text) {

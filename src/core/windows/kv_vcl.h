@@ -39,6 +39,11 @@ using TextTable = std::vector<std::vector<std::string>>;
 void TableToGrid(const TextTable& table, StringGrid& grid, QProgressBar* bar, bool numberRows,
                  bool numberColumns, std::vector<std::string>& columnNames,
                  std::vector<std::string>& rowNames);
+// The same fill, moving the table's cells into the grid; the table is left
+// with empty texts.
+void TableToGrid(TextTable&& table, StringGrid& grid, QProgressBar* bar, bool numberRows,
+                 bool numberColumns, std::vector<std::string>& columnNames,
+                 std::vector<std::string>& rowNames);
 
 // 2 rows and 2 columns; cells (1, 0) and (0, 1) "*", cell (1, 1) empty.
 void ClearGrid(StringGrid& grid);

@@ -206,6 +206,36 @@ TEST(TableToGrid, FillsAFactorSizedGrid) {
   EXPECT_EQ(grid.Cell(0, 2100), "R2100");
 }
 
+TEST(TableToGrid, AGivenAwayTableFillsTheGridAsACopiedOne) {
+  // Enough rows for the rows to be measured in several parts; the widest
+  // texts (double-byte and plain) far down, rows of different lengths.
+  TextTable table(700, std::vector<std::string>{"1", "", CP932("甲子"), "22"});
+  table[650][0] = "1059361065";
+  table[600][2] = CP932("癸亥癸亥癸亥");
+  table[300].resize(1);
+  table[499].push_back(CP932("ｱｲｳ"));
+  const TextTable original = table;
+  StringGrid copied, moved;
+  copied.SetFontSize(9);
+  moved.SetFontSize(9);
+  Names cols1{"A", "B", "C", "D", "E"}, cols2 = cols1, rows1, rows2;
+  TableToGrid(original, copied, nullptr, true, false, cols1, rows1);
+  TableToGrid(std::move(table), moved, nullptr, true, false, cols2, rows2);
+  ASSERT_EQ(moved.RowCount(), copied.RowCount());
+  ASSERT_EQ(moved.ColCount(), copied.ColCount());
+  for (int row = 0; row < copied.RowCount(); ++row) EXPECT_EQ(moved.RowTexts(row), copied.RowTexts(row)) << row;
+  for (int col = 0; col < copied.ColCount(); ++col) EXPECT_EQ(moved.ColWidth(col), copied.ColWidth(col)) << col;
+  EXPECT_EQ(rows2, rows1);
+  EXPECT_EQ(cols2, cols1);
+  EXPECT_EQ(copied.Cell(1, 651), "1059361065");
+  EXPECT_EQ(copied.Cell(0, 301), "R301");
+  EXPECT_EQ(copied.Cell(2, 301), "");
+  EXPECT_EQ(copied.Cell(5, 500), CP932("ｱｲｳ"));
+  EXPECT_TRUE(ShowsWhole(copied, 1, "1059361065"));
+  EXPECT_TRUE(ShowsWhole(copied, 3, CP932("癸亥癸亥癸亥")));
+  EXPECT_TRUE(ShowsWhole(copied, 5, CP932("ｱｲｳ")));
+}
+
 std::vector<std::string> Keys(const TextTable& t) {
   std::vector<std::string> k;
   for (const auto& r : t) k.push_back(r.empty() ? "" : r[0]);

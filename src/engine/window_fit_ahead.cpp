@@ -69,6 +69,10 @@ void WindowFitAhead::Start() {
 }
 
 void WindowFitAhead::Work() {
+  // The fitted values' rows of the window this worker tested last: once the
+  // tests are prepared the build needs them no more, so the next window
+  // fills them again rather than each window holding its own.
+  std::vector<std::vector<double>> spareRows;
   for (;;) {
     std::size_t rows = 0;
     {
@@ -93,6 +97,7 @@ void WindowFitAhead::Work() {
       }
     }
     slot.fit = std::move(reuse);
+    if (slot.fit.fitted.empty()) slot.fit.fitted = std::move(spareRows);
     slot.tests.picks = std::move(reusePicks);
     slot.taken = fastreg::FitSetOfRows(factors_, hits_, static_cast<int>(rows), kFfmMaxFactors,
                                        true, true, 2.0, slot.models, nullptr, &columns_,
@@ -102,6 +107,10 @@ void WindowFitAhead::Work() {
         tester_(rows, slot.fit, slot.tests);
       } catch (...) {
         slot.tests = WindowTests{};  // the calling thread tests it
+      }
+      if (slot.tests.ready) {
+        spareRows = std::move(slot.fit.fitted);
+        slot.fit.fitted.clear();
       }
     }
     {

@@ -66,8 +66,10 @@ class WindowFitAhead {
   bool Take(std::size_t windowRows, WindowFit& fit, ProgressBar* bar);
 
   // Has the workers run `tester` on every window they fit (set before the
-  // first Take). The tests of the window last taken, when a worker prepared
-  // them (else `ready` is false):
+  // first Take). A window whose tests a worker prepared comes from Take
+  // without its fitted values (`fitted` empty; its picks are in the tests).
+  // The tests of the window last taken, when a worker prepared them (else
+  // `ready` is false):
   void SetTester(WindowTester tester) { tester_ = std::move(tester); }
   const WindowTests& TakenTests() const { return takenTests_; }
 

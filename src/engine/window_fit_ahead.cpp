@@ -44,7 +44,7 @@ WindowFitAhead::WindowFitAhead(int game, const FactorMatrix& factors, const Fact
     : game_(game == 0 ? 0 : 1), factors_(factors), hits_(hits), first_(firstRows),
       last_(std::min({lastRows, factors.size(), hits.size()})), host_(host),
       threads_(threads <= 0 ? fastreg::DefaultThreads() : threads),
-      ahead_(2 * static_cast<std::size_t>(threads_)) {
+      ahead_(4 * static_cast<std::size_t>(threads_)) {
   if (first_ < last_) {
     fastreg::ToColumns(factors_, last_, columns_);
     rowsTaken_ = fastreg::RowsTaken(factors_, hits_);

@@ -2,7 +2,7 @@
 //
 // A store build asks for the windows one after another, oldest first. Worker
 // threads fit the windows in order, each window on one thread with the fast
-// fit set, up to two windows per worker ahead of the one last taken, while
+// fit set, up to four windows per worker ahead of the one last taken, while
 // the calling thread back-tests the windows already fitted; when it asks for
 // a window not fitted yet it waits, serving the regression host (pump,
 // cancellation). The fits come out exactly as FitHistoryWindow gives them,

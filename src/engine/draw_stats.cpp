@@ -1,5 +1,7 @@
 #include "engine/draw_stats.h"
 
+#include <algorithm>
+
 #include <string>
 
 namespace orvex {
@@ -104,6 +106,31 @@ bool CountDigitInRecent(const DrawTable& draws, int game, int i, int n, int d, i
   if (!WindowBefore(draws, i, n)) return false;
   for (int p = i - n; p < i; ++p)
     ForEachNumber(draws[p], game, [&](int h) { count += DigitOccurrences(h, d); });
+  return true;
+}
+
+bool CountValuesInRecent(const DrawTable& draws, int game, int i, int n, int max,
+                         std::vector<int>& counts) {
+  counts.assign(static_cast<std::size_t>(std::max(max, 0)), 0);
+  if (!WindowBefore(draws, i, n)) return false;
+  for (int p = i - n; p < i; ++p)
+    ForEachNumber(draws[p], game, [&](int x) {
+      if (x >= 1 && x <= max) ++counts[static_cast<std::size_t>(x - 1)];
+    });
+  return true;
+}
+
+bool CountDigitsInRecent(const DrawTable& draws, int game, int i, int n, std::array<int, 10>& counts) {
+  counts.fill(0);
+  if (!WindowBefore(draws, i, n)) return false;
+  for (int p = i - n; p < i; ++p)
+    ForEachNumber(draws[p], game, [&](int h) {
+      long long v = h < 0 ? -static_cast<long long>(h) : h;
+      do {
+        ++counts[static_cast<std::size_t>(v % 10)];
+        v /= 10;
+      } while (v != 0);
+    });
   return true;
 }
 

@@ -9,6 +9,9 @@
 // changes `draws` or reads the numbers of draw i itself.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "core/lottery.h"
 
 namespace orvex {
@@ -41,5 +44,14 @@ bool CountValueInRecent(const DrawTable& draws, int game, int i, int n, int v, i
 // text of d in the decimal text of each number (11 counts twice for 1).
 // False when i < N.
 bool CountDigitInRecent(const DrawTable& draws, int game, int i, int n, int d, int& count);
+
+// CountValueInRecent for every v of 1..max at once, into counts[v - 1]; one
+// pass over the window. False (counts all 0) when i < N.
+bool CountValuesInRecent(const DrawTable& draws, int game, int i, int n, int max,
+                         std::vector<int>& counts);
+
+// CountDigitInRecent for every digit 0..9 at once, into counts[d]; one pass
+// over the window. False (counts all 0) when i < N.
+bool CountDigitsInRecent(const DrawTable& draws, int game, int i, int n, std::array<int, 10>& counts);
 
 }  // namespace orvex

@@ -323,6 +323,8 @@ void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe, int
   auto tally = [&](int x) {
     if (x >= 1 && x <= max) ++sinceFirst[x];
   };
+  std::vector<int> valueCounts;
+  std::array<int, 10> digitCounts{};
   for (int i = 0; i <= D; ++i) {
     const lottbl& d = draws[i];
     FactorRow& row = factors[i];
@@ -378,20 +380,21 @@ void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe, int
         row.push_back(i == 0 ? MissingFactorValue : static_cast<double>(sinceFirst[v]));
       });
     }
+    // The counts of every number (every digit) in a window from one pass over it.
     for (int n : windows) {
       guarded(i, ":cntnumn", row, static_cast<std::size_t>(max), [&] {
-        for (int v = 1; v <= max; ++v) {
-          row.push_back(CountOrMissing(
-              [&](int& c) { return CountValueInRecent(draws, game, i, n, v, c); }));
-        }
+        const bool ok = CountValuesInRecent(draws, game, i, n, max, valueCounts);
+        for (int v = 1; v <= max; ++v)
+          row.push_back(ok ? static_cast<double>(valueCounts[static_cast<std::size_t>(v - 1)])
+                           : MissingFactorValue);
       });
     }
     for (int n : windows) {
       guarded(i, ":cntnumd", row, 10, [&] {
-        for (int digit = 0; digit <= 9; ++digit) {
-          row.push_back(CountOrMissing(
-              [&](int& c) { return CountDigitInRecent(draws, game, i, n, digit, c); }));
-        }
+        const bool ok = CountDigitsInRecent(draws, game, i, n, digitCounts);
+        for (int digit = 0; digit <= 9; ++digit)
+          row.push_back(ok ? static_cast<double>(digitCounts[static_cast<std::size_t>(digit)])
+                           : MissingFactorValue);
       });
     }
 

@@ -118,6 +118,33 @@ TEST(DrawStats, DigitCounts) {
   }
 }
 
+TEST(DrawStats, AllCountsOfAWindowAtOnceMatchTheOneByOneCounts) {
+  // A number outside 1..31 (a damaged record) counts for no value but for its
+  // digits; a negative number's sign is no digit.
+  DrawTable d = MiniFive();
+  d[1].numbers[0] = 40;
+  d[3].bonus = -7;
+  for (int n : {-1, 0, 1, 2, 5, 6}) {
+    for (int i = 0; i <= 6; ++i) {
+      SCOPED_TRACE(::testing::Message() << "n=" << n << " i=" << i);
+      std::vector<int> values;
+      std::array<int, 10> digits{};
+      const bool valuesOk = CountValuesInRecent(d, 0, i, n, 31, values);
+      const bool digitsOk = CountDigitsInRecent(d, 0, i, n, digits);
+      ASSERT_EQ(values.size(), 31u);
+      int one = 0;
+      for (int v = 1; v <= 31; ++v) {
+        EXPECT_EQ(CountValueInRecent(d, 0, i, n, v, one), valuesOk);
+        EXPECT_EQ(values[static_cast<std::size_t>(v - 1)], one) << v;
+      }
+      for (int digit = 0; digit <= 9; ++digit) {
+        EXPECT_EQ(CountDigitInRecent(d, 0, i, n, digit, one), digitsOk);
+        EXPECT_EQ(digits[static_cast<std::size_t>(digit)], one) << digit;
+      }
+    }
+  }
+}
+
 TEST(DrawStats, UpcomingDrawNumbersAreNeverRead) {
   DrawTable d = MiniFive();
   DrawTable withGarbage = d;

@@ -363,7 +363,11 @@ void FillGridFromTable(const TextTable& table, TextTable* owned, StringGrid& gri
       cells.insert(cells.end(), row.begin(), row.end());
     }
     grid.SetRowTexts(i, std::move(cells));  // shorter rows are padded with empty cells
-    if (bar) bar->setValue(bar->value() + 1);
+    // The bar, not painted meanwhile, steps at each whole percent: each step
+    // costs it the text of its percentage.
+    if (bar && (i == r || static_cast<long long>(i) * 100 / r !=
+                              static_cast<long long>(i - 1) * 100 / r))
+      bar->setValue(i);
   }
   if (bar) bar->setValue(0);
 }

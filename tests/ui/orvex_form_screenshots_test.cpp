@@ -1,7 +1,8 @@
 // Writes the analysis window's screenshots kept in docs/ (the factor screen,
 // the [B] results with their balance, the enlarged forecast). Not part of the
-// normal run; from the source folder:
-//   QT_QPA_PLATFORM=offscreen build/tests/ui_tests \
+// normal run; from the source folder, on a screen larger than the window
+// (docs/screenshots.md gives the offscreen screen of 1280 x 1024 they are taken on):
+//   QT_QPA_PLATFORM=offscreen:configfile=/tmp/big-screen.json build/tests/ui_tests \
 //     --gtest_also_run_disabled_tests --gtest_filter='AnalysisWindowScreenshots*'
 #include <QPixmap>
 #include <QToolButton>

@@ -7,7 +7,7 @@
 // chart window lives for the whole run and is only hidden when the user
 // closes it.
 //
-// "orvex-loto Nerk [5|6]" is the unattended batch run (core/batch_session.h):
+// "orvex-loto Nerk [5|6]" is the unattended batch run (core/batch/batch_session.h):
 // one run per program folder, every box answered without showing and logged,
 // the exit code saying how the run went.
 #include <clocale>
@@ -19,16 +19,16 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "core/batch_session.h"
-#include "core/messages.h"
+#include "core/batch/batch_session.h"
+#include "core/messages/message_sink.h"
 #include "core/windows/shw_msg_fix_fnt.h"
 #include "platform/qt/qt_message_sink.h"
 #include "ui/analysis_grids.h"
 #include "ui/chart_view_form.h"
 #include "ui/main_form.h"
+#include "ui/orvex_application.h"
 #include "ui/orvex_batch.h"
 #include "ui/orvex_form.h"
-#include "ui/orvex_application.h"
 #include "ui/pictures.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/kv_string.h"
+#include "core/text/text_routines.h"
 #include "engine/astro.h"
 #include "engine/qreki.h"
 #include "engine/sexagenary.h"

@@ -24,9 +24,9 @@
 #include <string>
 
 #include "../tests/engine/draw_fixture.h"
-#include "core/draw_checks.h"
-#include "core/draw_file.h"
-#include "core/lottery.h"
+#include "core/draws/draw_checks.h"
+#include "core/draws/draw_file.h"
+#include "core/draws/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_run.h"
 #include "engine/factor_catalogue.h"

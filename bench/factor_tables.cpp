@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/engine/draw_fixture.h"
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/factor_catalogue.h"
 #include "engine/factor_tables.h"

@@ -20,11 +20,11 @@
 #include <string>
 
 #include "../tests/engine/draw_fixture.h"
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 #include "engine/analysis_host.h"
+#include "engine/bf_test.h"
 #include "engine/factor_screen.h"
 #include "engine/factor_tables.h"
-#include "engine/bf_test.h"
 #include "engine/ffm_method.h"
 #include "engine/ticket_eval.h"
 

@@ -20,7 +20,7 @@
 
 #include "../tests/recording_message_sink.h"
 #include "../tests/test_support.h"
-#include "core/kv_file.h"
+#include "core/files/file_routines.h"
 #include "core/windows/shw_msg_fix_fnt.h"
 #include "platform/qt/sound_player.h"
 #include "platform/qt/string_grid.h"

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "core/blowfish.h"
-#include "core/kv_code.h"
-#include "core/lzw_rle.h"
+#include "core/cipher/blowfish.h"
+#include "core/packing/lzw_rle.h"
+#include "core/packing/packed_container.h"
 
 namespace {
 

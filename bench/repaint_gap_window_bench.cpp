@@ -28,7 +28,7 @@
 #include "../tests/engine/draw_fixture.h"
 #include "../tests/recording_message_sink.h"
 #include "../tests/test_support.h"
-#include "core/kv_file.h"
+#include "core/files/file_routines.h"
 #include "core/windows/shw_msg_fix_fnt.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_run.h"

@@ -26,8 +26,8 @@
 
 #include "../tests/engine/draw_fixture.h"
 #include "../tests/sha256.h"
-#include "core/atomic_file.h"
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
+#include "core/files/atomic_file.h"
 #include "engine/analysis_host.h"
 #include "engine/bf_test.h"
 #include "engine/factor_screen.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/dates.h"
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
+#include "core/time/dates.h"
 
 namespace orvex::testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cp932.h"
-#include "core/messages.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
 
 namespace orvex::testing {
 

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "core/atomic_file.h"
-#include "core/cp932.h"
-#include "core/draw_checks.h"
-#include "core/draw_csv.h"
-#include "core/draw_file.h"
-#include "core/file_lock.h"
-#include "core/held_files.h"
+#include "core/draws/draw_checks.h"
+#include "core/draws/draw_csv.h"
+#include "core/draws/draw_file.h"
+#include "core/files/atomic_file.h"
+#include "core/files/held_files.h"
+#include "core/files/store_lock.h"
+#include "core/text/cp932.h"
 
 namespace fs = std::filesystem;
 using namespace orvex;

@@ -14,8 +14,8 @@
 
 #include "collect/internet.h"
 #include "collect/result_pages.h"
-#include "core/cp932.h"
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
+#include "core/text/cp932.h"
 
 int main(int argc, char** argv) {
   using namespace orvex;

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "core/atomic_file.h"
-#include "core/cipher_keys.h"
-#include "core/encrypted_archive.h"
-#include "core/le_bytes.h"
+#include "core/cipher/cipher_keys.h"
+#include "core/cipher/encrypted_archive.h"
+#include "core/files/atomic_file.h"
+#include "core/packing/le_bytes.h"
 
 namespace {
 

@@ -36,13 +36,13 @@
 #include <filesystem>
 #include <string>
 
-#include "core/atomic_file.h"
-#include "core/cp932.h"
-#include "core/draw_checks.h"
-#include "core/draw_file.h"
-#include "core/file_lock.h"
-#include "core/held_files.h"
-#include "core/lottery.h"
+#include "core/draws/draw_checks.h"
+#include "core/draws/draw_file.h"
+#include "core/draws/lottery.h"
+#include "core/files/atomic_file.h"
+#include "core/files/held_files.h"
+#include "core/files/store_lock.h"
+#include "core/text/cp932.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_run.h"
 #include "engine/factor_catalogue.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <tuple>
 
-#include "core/draw_checks.h"
 #include "collect/result_pages.h"
-#include "core/atomic_file.h"
-#include "core/cp932.h"
-#include "core/draw_file_update.h"
-#include "core/kv_file.h"
-#include "core/kv_string.h"
-#include "core/messages.h"
+#include "core/draws/draw_checks.h"
+#include "core/draws/draw_file_update.h"
+#include "core/files/atomic_file.h"
+#include "core/files/file_routines.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
 
 namespace orvex {
 

@@ -53,8 +53,8 @@
 #include <vector>
 
 #include "collect/page_engine.h"
-#include "core/draw_file.h"
-#include "core/lottery.h"
+#include "core/draws/draw_file.h"
+#include "core/draws/lottery.h"
 
 namespace orvex {
 

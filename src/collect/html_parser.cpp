@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/cp932.h"
-#include "core/kv_file.h"
+#include "core/files/file_routines.h"
+#include "core/text/cp932.h"
 
 namespace orvex {
 

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "core/cp932.h"
-#include "core/dates.h"
-#include "core/kv_string.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
+#include "core/time/dates.h"
 
 namespace orvex {
 

@@ -9,13 +9,13 @@
 #include <filesystem>
 
 #include "collect/internet.h"
-#include "core/cp932.h"
-#include "core/kv_file.h"
-#include "core/kv_string.h"
-#include "core/atomic_file.h"
-#include "core/file_lock.h"
-#include "core/held_files.h"
-#include "core/messages.h"
+#include "core/files/atomic_file.h"
+#include "core/files/file_routines.h"
+#include "core/files/held_files.h"
+#include "core/files/store_lock.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
 #include "platform/html_element_stream.h"
 
 namespace orvex {
@@ -27,7 +27,7 @@ int g_tempFileSerial = 0;
 
 const std::string kSettingsFile = "set.ini";
 
-// A folder of our own for one list of pages, held (core/held_files.h) through
+// A folder of our own for one list of pages, held (core/files/held_files.h) through
 // `hold` until it is removed; "" when none can be made.
 std::string MakePageFolder(const std::string& root, int& hold) {
   hold = -1;
@@ -235,7 +235,7 @@ bool HpMainBase::DownloadFile(const std::string& address, const std::string& fol
   }
   outSize = FileSizeOf(temp);
   bool keep = expectedSize > 0 && outSize == expectedSize;
-  // The check and the replacement hold the target's lock (core/file_lock.h),
+  // The check and the replacement hold the target's lock (core/files/store_lock.h),
   // as every writer of a draw file or store does: the check then sees the
   // local files as they are when the download takes their place. The wait
   // serves the window and ends with a stop request.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
+#include "core/time/clock.h"
 #include "platform/dialup.h"
 
 namespace orvex {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "collect/html_parser.h"
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 
 namespace orvex {
 

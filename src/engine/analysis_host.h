@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/lottery.h"
-#include "core/messages.h"
+#include "core/draws/lottery.h"
+#include "core/messages/message_sink.h"
 
 namespace orvex {
 

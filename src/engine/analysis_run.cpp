@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "core/cp932.h"
-#include "core/kv_file.h"
-#include "core/lottery.h"
-#include "core/messages.h"
+#include "core/draws/lottery.h"
+#include "core/files/file_routines.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
 #include "engine/analysis_host.h"
 #include "engine/factor_tables.h"
 #include "engine/ffm_method.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "engine/analysis_host.h"
 
 namespace orvex {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 
 namespace orvex {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/kv_string.h"
+#include "core/text/text_routines.h"
 
 namespace orvex {
 namespace {

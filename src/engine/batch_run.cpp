@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/cp932.h"
-#include "core/kv_file.h"
-#include "core/messages.h"
+#include "core/files/file_routines.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
 #include "engine/analysis_host.h"
 #include "engine/factor_catalogue.h"
 #include "engine/factor_screen.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <optional>
 
-#include "core/atomic_file.h"
-#include "core/cipher_keys.h"
-#include "core/cp932.h"
-#include "core/encrypted_archive.h"
-#include "core/kv_code.h"
-#include "core/kv_file.h"
-#include "core/le_bytes.h"
+#include "core/cipher/cipher_keys.h"
+#include "core/cipher/encrypted_archive.h"
+#include "core/files/atomic_file.h"
+#include "core/files/file_routines.h"
+#include "core/packing/le_bytes.h"
+#include "core/packing/packed_container.h"
+#include "core/text/cp932.h"
 
 namespace orvex {
 

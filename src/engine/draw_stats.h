@@ -12,7 +12,7 @@
 #include <array>
 #include <vector>
 
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 
 namespace orvex {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 
 namespace orvex {
 

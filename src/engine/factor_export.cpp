@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/cp932.h"
-#include "core/kv_file.h"
-#include "core/kv_string.h"
-#include "core/messages.h"
+#include "core/files/file_routines.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
 
 namespace orvex {
 

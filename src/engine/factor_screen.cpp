@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "engine/analysis_host.h"
 #include "engine/factor_catalogue.h"
 #include "engine/factor_tables.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <tuple>
 
-#include "core/cp932.h"
-#include "core/float_text.h"
+#include "core/text/cp932.h"
+#include "core/text/float_text.h"
 #include "engine/analysis_host.h"
 #include "engine/astro.h"
 #include "engine/draw_stats.h"

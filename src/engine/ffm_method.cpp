@@ -7,12 +7,12 @@
 #include <span>
 #include <utility>
 
-#include "core/atomic_file.h"
-#include "core/cp932.h"
-#include "core/file_lock.h"
-#include "core/kv_file.h"
-#include "core/lottery.h"
-#include "core/messages.h"
+#include "core/draws/lottery.h"
+#include "core/files/atomic_file.h"
+#include "core/files/file_routines.h"
+#include "core/files/store_lock.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_regression.h"
 #include "engine/mul_reg_fast.h"

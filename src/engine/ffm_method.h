@@ -115,7 +115,7 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store);
 // Reads the store file of the shown game and almanac choice, ranks it, has it
 // extended when draws were added since it was written (or built when it is
 // missing or unreadable), ranks it again and writes it back atomically. The
-// whole step holds the store's lock (core/file_lock.h): while another program
+// whole step holds the store's lock (core/files/store_lock.h): while another program
 // holds it, a batch run waits without limit (a log line says so), a window
 // shows a status text and serves its events, and returns kBfCancelled,
 // writing nothing, when it is closed meanwhile.

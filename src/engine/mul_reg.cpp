@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 
 namespace orvex {
 

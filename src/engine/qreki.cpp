@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "engine/astro.h"
 
 namespace orvex {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/messages.h"
+#include "core/messages/message_sink.h"
 
 namespace orvex {
 

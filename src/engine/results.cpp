@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/cp932.h"
-#include "core/kv_string.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
 #include "engine/analysis_host.h"
 #include "engine/ticket_eval.h"
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/cp932.h"
-#include "core/kv_string.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
 
 namespace orvex {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dates.h"  // IsLeapYear
+#include "core/time/dates.h"  // IsLeapYear
 
 namespace orvex {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/cp932.h"
-#include "core/le_bytes.h"
+#include "core/packing/le_bytes.h"
+#include "core/text/cp932.h"
 #include "engine/factor_catalogue.h"
 
 namespace orvex {

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 #include "engine/bf_test.h"
 
 namespace orvex {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/cp932.h"
-#include "core/messages.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
 #include "engine/bf_test.h"
 
 namespace orvex {

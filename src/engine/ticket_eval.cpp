@@ -6,9 +6,9 @@
 #include <numeric>
 #include <set>
 
-#include "core/cp932.h"
-#include "core/float_text.h"
-#include "core/kv_string.h"
+#include "core/text/cp932.h"
+#include "core/text/float_text.h"
+#include "core/text/text_routines.h"
 #include "engine/analysis_host.h"
 
 namespace orvex {

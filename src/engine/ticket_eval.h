@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 #include "engine/analysis_state.h"
 #include "engine/bf_test.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <exception>
 
-#include "core/atomic_file.h"
-#include "core/cp932.h"
+#include "core/files/atomic_file.h"
+#include "core/text/cp932.h"
 
 namespace orvex {
 

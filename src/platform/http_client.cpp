@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "core/atomic_file.h"
+#include "core/files/atomic_file.h"
 
 namespace orvex {
 

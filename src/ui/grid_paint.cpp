@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 
 namespace orvex::ui {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 #include "engine/analysis_state.h"
 #include "platform/qt/string_grid.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "core/windows/shw_msg_fix_fnt.h"
 #include "platform/qt/qt_text.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/draw_table_keeper.h"
-#include "core/lottery.h"
+#include "core/draws/draw_table_keeper.h"
+#include "core/draws/lottery.h"
 #include "ui/main_window_link.h"
 
 class QAction;
@@ -49,7 +49,7 @@ namespace orvex::ui {
 // "Orvex Loto 重回帰分析＆FFM" (CP932): the caption's and the About box's title.
 const std::string& ProductTitle();
 // The caption's subtitle and the key of the sound bundle: the product
-// subtitle in force (core/cipher_keys.h), read from "set.ini" of the working
+// subtitle in force (core/cipher/cipher_keys.h), read from "set.ini" of the working
 // folder.
 std::string ProductSubtitle();
 // The caption: " 【 " + title + " 】   -- " + subtitle + " --".
@@ -241,7 +241,7 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   void pnlPagedownClick();
   void pnlBottomClick();
   // Table editing (main_form_editing.cpp). From FirstEditableRow(game) on
-  // (core/draw_table_keeper.h) a row can be edited and rows added after it;
+  // (core/draws/draw_table_keeper.h) a row can be edited and rows added after it;
   // below it rows can be deleted.
   void StringGrid1SelectCell(int col, int row);
   // Each change of the in-place editor: a text of half-width digits (after

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "core/cp932.h"
-#include "core/draw_table_keeper.h"
-#include "core/messages.h"
+#include "core/draws/draw_table_keeper.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
 #include "core/windows/kv_vcl.h"
 #include "core/windows/msg_pop.h"
 #include "platform/qt/string_grid.h"

@@ -3,7 +3,7 @@
 // The main window implements it; tests pass a fake.
 #pragma once
 
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 
 namespace orvex::ui {
 

@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "core/batch_start.h"
-#include "core/cp932.h"
-#include "core/messages.h"
+#include "core/batch/batch_start.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
 
 namespace orvex::ui {
 

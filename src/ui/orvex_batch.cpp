@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/batch_session.h"
-#include "core/cp932.h"
-#include "core/messages.h"
+#include "core/batch/batch_session.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
 #include "core/windows/kv_vcl.h"
 #include "engine/continuous_test.h"
 #include "engine/factor_export.h"

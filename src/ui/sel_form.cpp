@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "engine/analysis_host.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"

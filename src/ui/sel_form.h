@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 #include "engine/analysis_state.h"
 #include "ui/main_window_link.h"
 

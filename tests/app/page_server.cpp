@@ -17,9 +17,9 @@
 #include <string>
 
 #include "collect/result_page_fixture.h"
-#include "core/atomic_file.h"
-#include "core/draw_file.h"
-#include "core/lottery.h"
+#include "core/draws/draw_file.h"
+#include "core/draws/lottery.h"
+#include "core/files/atomic_file.h"
 #include "loopback_http_server.h"
 
 using namespace orvex;

@@ -17,16 +17,16 @@
 #include <map>
 #include <mutex>
 
-#include "core/clock.h"
-#include "core/cp932.h"
-#include "core/draw_file.h"
-#include "core/file_lock.h"
-#include "core/kv_file.h"
-#include "core/messages.h"
+#include "core/draws/draw_file.h"
+#include "core/files/file_routines.h"
+#include "core/files/store_lock.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
+#include "core/time/clock.h"
 #include "fake_dialup.h"
 #include "loopback_http_server.h"
-#include "result_page_fixture.h"
 #include "recording_message_sink.h"
+#include "result_page_fixture.h"
 #include "test_support.h"
 
 namespace orvex {

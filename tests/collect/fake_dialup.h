@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "collect/ras.h"
-#include "core/clock.h"
+#include "core/time/clock.h"
 #include "platform/dialup.h"
 
 namespace orvex::testing {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "collect/internet.h"
-#include "core/clock.h"
-#include "core/cp932.h"
+#include "core/text/cp932.h"
+#include "core/time/clock.h"
 #include "test_support.h"
 
 namespace orvex {

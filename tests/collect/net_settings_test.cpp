@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/cp932.h"
-#include "core/kv_file.h"
+#include "core/files/file_routines.h"
+#include "core/text/cp932.h"
 #include "test_support.h"
 
 namespace orvex {

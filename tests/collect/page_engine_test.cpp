@@ -1,5 +1,5 @@
 #include "collect/page_engine.h"
-#include "core/file_lock.h"
+#include "core/files/store_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/clock.h"
-#include "core/cp932.h"
-#include "core/kv_file.h"
-#include "core/messages.h"
+#include "core/files/file_routines.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
+#include "core/time/clock.h"
 #include "fake_dialup.h"
 #include "loopback_http_server.h"
 #include "recording_message_sink.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/cp932.h"
-#include "core/dates.h"
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
+#include "core/text/cp932.h"
+#include "core/time/dates.h"
 #include "draw_samples.h"
 
 namespace orvex::testing {

@@ -10,7 +10,7 @@
 
 #include "child_process.h"
 #include "collect/net_settings.h"
-#include "core/kv_file.h"
+#include "core/files/file_routines.h"
 #include "test_support.h"
 
 namespace orvex {

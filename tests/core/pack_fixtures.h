@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/blowfish.h"
-#include "core/clock.h"
+#include "core/cipher/blowfish.h"
+#include "core/time/clock.h"
 #include "test_support.h"
 
 namespace orvex::testing {

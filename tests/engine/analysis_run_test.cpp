@@ -6,12 +6,12 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/cp932.h"
-#include "core/draw_file.h"
+#include "core/draws/draw_file.h"
+#include "core/text/cp932.h"
+#include "draw_fixture.h"
 #include "engine/factor_catalogue.h"
 #include "engine/regression_core.h"
 #include "engine/results.h"
-#include "draw_fixture.h"
 #include "recording_host.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "engine/analysis_regression.h"
 #include "recording_host.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/kv_string.h"
+#include "core/text/text_routines.h"
 #include "engine/almanac_fixtures.h"
 
 namespace orvex {

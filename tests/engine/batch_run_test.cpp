@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 #include "draw_fixture.h"
 #include "ffm_fixture.h"
 #include "recording_host.h"

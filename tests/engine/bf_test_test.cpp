@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/kv_code.h"
+#include "core/packing/packed_container.h"
 #include "engine/ticket_eval.h"
 #include "test_support.h"
 

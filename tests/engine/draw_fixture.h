@@ -6,10 +6,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/atomic_file.h"
-#include "core/draw_file.h"
-#include "core/lottery.h"
 #include "../draw_samples.h"
+#include "core/draws/draw_file.h"
+#include "core/draws/lottery.h"
+#include "core/files/atomic_file.h"
 #include "engine/analysis_state.h"
 
 namespace orvex::testing {

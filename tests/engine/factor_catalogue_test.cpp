@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <numeric>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "engine/analysis_host.h"
 
 namespace orvex {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "recording_message_sink.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "draw_fixture.h"
 #include "recording_host.h"
 

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "core/cp932.h"
-#include "core/float_text.h"
+#include "core/text/cp932.h"
+#include "core/text/float_text.h"
 #include "draw_fixture.h"
 #include "engine/astro.h"
 #include "engine/draw_stats.h"

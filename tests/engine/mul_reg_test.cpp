@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "recording_regression_host.h"
 
 namespace orvex {

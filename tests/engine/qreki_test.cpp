@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "core/cp932.h"
-#include "core/kv_string.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
 #include "engine/almanac_fixtures.h"
 #include "engine/astro.h"
 

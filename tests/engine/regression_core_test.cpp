@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 #include "recording_host.h"
 
 namespace orvex {

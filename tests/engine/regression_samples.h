@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "core/draw_file.h"
-#include "core/lottery.h"
+#include "core/draws/draw_file.h"
+#include "core/draws/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/factor_catalogue.h"
 #include "engine/factor_tables.h"

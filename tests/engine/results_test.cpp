@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "draw_fixture.h"
 #include "recording_host.h"
 

@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "core/atomic_file.h"
+#include "core/files/atomic_file.h"
+#include "draw_fixture.h"
 #include "engine/analysis_host.h"
 #include "engine/bf_test.h"
 #include "engine/factor_screen.h"
 #include "engine/factor_tables.h"
 #include "engine/ffm_method.h"
 #include "engine/mul_reg.h"
-#include "draw_fixture.h"
 #include "sha256.h"
 #include "test_support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
 #include "engine/analysis_host.h"
 #include "engine/factor_catalogue.h"
 #include "engine/factor_tables.h"

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/blowfish.h"
-#include "core/encrypted_archive.h"
-#include "core/kv_code.h"
-#include "core/lzw_rle.h"
+#include "core/cipher/blowfish.h"
+#include "core/cipher/encrypted_archive.h"
+#include "core/packing/lzw_rle.h"
+#include "core/packing/packed_container.h"
 
 namespace orvex::fuzz {
 

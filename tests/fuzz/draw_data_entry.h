@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/draw_checks.h"
-#include "core/draw_csv.h"
-#include "core/draw_file.h"
+#include "core/draws/draw_checks.h"
+#include "core/draws/draw_csv.h"
+#include "core/draws/draw_file.h"
 
 namespace orvex::fuzz {
 

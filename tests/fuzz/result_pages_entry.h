@@ -18,9 +18,9 @@
 
 #include "collect/html_parser.h"
 #include "collect/result_pages.h"
-#include "core/kv_file.h"
-#include "core/cp932.h"
-#include "core/draw_checks.h"
+#include "core/draws/draw_checks.h"
+#include "core/files/file_routines.h"
+#include "core/text/cp932.h"
 
 namespace orvex::fuzz {
 

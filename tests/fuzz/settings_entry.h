@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/atomic_file.h"
-#include "core/cp932.h"
-#include "core/kv_file.h"
+#include "core/files/atomic_file.h"
+#include "core/files/file_routines.h"
+#include "core/text/cp932.h"
 
 namespace orvex::fuzz {
 

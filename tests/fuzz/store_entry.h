@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/atomic_file.h"
-#include "core/messages.h"
+#include "core/files/atomic_file.h"
+#include "core/messages/message_sink.h"
 #include "engine/analysis_host.h"
 #include "engine/analysis_state.h"
 #include "engine/bf_test.h"

@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "collect/internet.h"
-#include "core/cp932.h"
-#include "core/kv_string.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
 
 namespace orvex::fuzz {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "test_support.h"
 
 namespace orvex {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cipher_keys.h"
-#include "core/encrypted_archive.h"
+#include "core/cipher/cipher_keys.h"
+#include "core/cipher/encrypted_archive.h"
 
 namespace orvex {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/file_lock.h"
+#include "core/files/store_lock.h"
 #include "test_support.h"
 #include "tool_run.h"
 

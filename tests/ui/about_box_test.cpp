@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"
 #include "platform/ver_info.h"

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/cp932.h"
-#include "core/draw_file.h"
-#include "core/kv_file.h"
-#include "core/lottery.h"
+#include "core/draws/draw_file.h"
+#include "core/draws/lottery.h"
+#include "core/files/file_routines.h"
+#include "core/text/cp932.h"
 #include "core/windows/qt_test_app.h"
 #include "platform/qt/screen.h"
 #include "test_support.h"

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <functional>
 
-#include "core/cp932.h"
-#include "core/kv_file.h"
+#include "core/files/file_routines.h"
+#include "core/text/cp932.h"
 #include "core/windows/qt_test_app.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"

@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "core/windows/kv_vcl.h"
 #include "draw_samples.h"
 #include "platform/qt/qt_text.h"

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <map>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "core/windows/kv_vcl.h"
 #include "draw_samples.h"
 #include "engine/factor_catalogue.h"

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <set>
 
-#include "core/cp932.h"
-#include "core/lottery.h"
+#include "core/draws/lottery.h"
+#include "core/text/cp932.h"
 #include "core/windows/qt_test_app.h"
 #include "core/windows/shw_msg_fix_fnt.h"
 #include "engine/ticket_eval.h"

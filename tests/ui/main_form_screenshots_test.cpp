@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "collect/fake_dialup.h"
-#include "core/kv_file.h"
-#include "core/messages.h"
+#include "core/files/file_routines.h"
+#include "core/messages/message_sink.h"
 #include "core/windows/qt_test_app.h"
 #include "platform/http_client.h"
 #include "platform/qt/qt_message_sink.h"

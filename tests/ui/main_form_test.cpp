@@ -28,12 +28,12 @@
 #include "collect/fake_dialup.h"
 #include "collect/windows/collect_window.h"
 #include "collect/windows/net_option_dialog.h"
-#include "core/clock.h"
-#include "core/cp932.h"
-#include "core/draw_file.h"
-#include "core/held_files.h"
-#include "core/kv_file.h"
-#include "core/messages.h"
+#include "core/draws/draw_file.h"
+#include "core/files/file_routines.h"
+#include "core/files/held_files.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
+#include "core/time/clock.h"
 #include "core/windows/qt_test_app.h"
 #include "platform/http_client.h"
 #include "platform/qt/qt_text.h"
@@ -43,8 +43,8 @@
 #include "platform/qt/string_grid.h"
 #include "recording_message_sink.h"
 #include "test_support.h"
-#include "ui/chart_view_form.h"
 #include "ui/about_box.h"
+#include "ui/chart_view_form.h"
 
 namespace orvex::ui {
 namespace {

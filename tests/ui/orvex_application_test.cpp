@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/batch_start.h"
+#include "core/batch/batch_start.h"
 #include "recording_message_sink.h"
 
 namespace orvex {

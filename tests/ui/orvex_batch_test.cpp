@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "core/batch_session.h"
-#include "core/file_locks.h"
+#include "core/batch/batch_session.h"
+#include "core/batch/run_locks.h"
 #include "engine/batch_run.h"
 #include "engine/factor_export.h"
 #include "orvex_form_fixture.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cp932.h"
-#include "core/kv_file.h"
+#include "core/files/file_routines.h"
+#include "core/text/cp932.h"
 #include "core/windows/shw_msg_fix_fnt.h"
 #include "engine/draw_fixture.h"
 #include "recording_message_sink.h"

@@ -11,13 +11,13 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "core/messages.h"
+#include "core/messages/message_sink.h"
+#include "core/windows/qt_test_app.h"
 #include "engine/analysis_run.h"
 #include "engine/bf_test.h"
 #include "engine/factor_catalogue.h"
 #include "engine/mul_reg.h"
 #include "engine/results.h"
-#include "core/windows/qt_test_app.h"
 #include "orvex_form_fixture.h"
 #include "platform/qt/string_grid.h"
 #include "ui/radio_group_menu_form.h"

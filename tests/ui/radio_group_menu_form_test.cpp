@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "core/windows/qt_test_app.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"

@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "draw_samples.h"
 #include "engine/analysis_host.h"
 #include "engine/draw_fixture.h"

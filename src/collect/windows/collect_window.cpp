@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "core/windows/msg_pop.h"
 #include "engine/store_checks.h"
 #include "platform/qt/qt_text.h"

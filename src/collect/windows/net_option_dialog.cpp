@@ -9,8 +9,8 @@
 #include <QSpinBox>
 
 #include "collect/ras.h"
-#include "core/cp932.h"
-#include "core/messages.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/screen.h"

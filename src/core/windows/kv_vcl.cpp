@@ -21,10 +21,10 @@
 #include <locale.h>
 #include <stdlib.h>
 
-#include "core/cp932.h"
-#include "core/parallel_parts.h"
-#include "core/kv_file.h"
-#include "core/kv_string.h"
+#include "core/files/file_routines.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
+#include "core/threads/parallel_parts.h"
 #include "core/windows/msg_pop.h"
 #include "platform/qt/paint_pause.h"
 #include "platform/qt/qt_text.h"

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/cp932.h"
-#include "core/kv_string.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
 #include "core/windows/kv_vcl.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"

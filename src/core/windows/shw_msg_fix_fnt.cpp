@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/cp932.h"
-#include "core/kv_string.h"
-#include "core/messages.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
+#include "core/text/text_routines.h"
 #include "core/windows/kv_vcl.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"

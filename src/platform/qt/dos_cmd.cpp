@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 
 namespace orvex {
 namespace {

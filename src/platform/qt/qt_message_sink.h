@@ -3,7 +3,7 @@
 // sink writes them (standard error).
 #pragma once
 
-#include "core/messages.h"
+#include "core/messages/message_sink.h"
 
 namespace orvex {
 

@@ -1,6 +1,6 @@
 #include "platform/qt/qt_text.h"
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 
 namespace orvex {
 

@@ -14,10 +14,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "collect/fake_dialup.h"
 #include "collect/road.h"
 #include "collect/windows/net_option_dialog.h"
-#include "collect/fake_dialup.h"
-#include "core/messages.h"
+#include "core/messages/message_sink.h"
 #include "platform/qt/qt_message_sink.h"
 #include "platform/qt/screen.h"
 

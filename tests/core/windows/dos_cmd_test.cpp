@@ -5,7 +5,7 @@
 
 #include <QElapsedTimer>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "qt_test_app.h"
 #include "test_support.h"
 

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "core/windows/msg_pop.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/string_grid.h"

@@ -9,8 +9,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "core/cp932.h"
-#include "core/messages.h"
+#include "core/messages/message_sink.h"
+#include "core/text/cp932.h"
 #include "core/windows/kv_vcl.h"
 #include "core/windows/msg_pop.h"
 #include "core/windows/shw_msg_fix_fnt.h"

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "platform/qt/qt_text.h"
 #include "qt_test_app.h"
 

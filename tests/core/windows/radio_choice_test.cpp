@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/kv_file.h"
+#include "core/files/file_routines.h"
 #include "core/windows/kv_vcl.h"
 #include "platform/qt/radio_group.h"
 #include "qt_test_app.h"

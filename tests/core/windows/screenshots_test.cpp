@@ -6,7 +6,7 @@
 
 #include <QPixmap>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "core/windows/kv_vcl.h"
 #include "core/windows/msg_pop.h"
 #include "core/windows/shw_msg_fix_fnt.h"

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 #include "core/windows/kv_vcl.h"
 #include "qt_test_app.h"
 

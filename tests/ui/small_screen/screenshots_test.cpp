@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "collect/fake_dialup.h"
-#include "core/kv_file.h"
+#include "core/files/file_routines.h"
 #include "core/windows/qt_test_app.h"
 #include "platform/http_client.h"
 #include "platform/qt/screen.h"

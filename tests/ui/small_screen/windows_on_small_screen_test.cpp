@@ -18,8 +18,8 @@
 #include <filesystem>
 
 #include "collect/fake_dialup.h"
-#include "core/cp932.h"
-#include "core/kv_file.h"
+#include "core/files/file_routines.h"
+#include "core/text/cp932.h"
 #include "core/windows/msg_pop.h"
 #include "core/windows/qt_test_app.h"
 #include "core/windows/shw_msg_fix_fnt.h"

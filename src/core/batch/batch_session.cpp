@@ -1,0 +1,64 @@
+#include "core/batch/batch_session.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "core/files/store_lock.h"
+#include "core/messages/message_sink.h"
+
+namespace orvex {
+
+BatchSession::BatchSession(int argc, const char* const* argv) : start_(ParseBatchStart(argc, argv)) {
+  SelectBatchPlatform(start_.batch);
+}
+
+BatchSession::~BatchSession() {
+  if (sinkInstalled_ && &Messages() == &sink_) SetMessageSink(nullptr);
+  if (sinkInstalled_) SetLockWaitNotice({});
+}
+
+std::string ExecutableFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+bool BatchSession::Begin(const std::string& programFolder) {
+  if (!start_.batch) return true;
+  folder_ = programFolder.empty() ? ExecutableFolder() : programFolder;
+  if (runLock_.Acquire(folder_ + "/" + kBatchRunLockName) == HeldFileLock::Result::HeldElsewhere) {
+    std::fprintf(stderr, "%s\n", OtherBatchRunningNotice().c_str());
+    CurrentBatchReport().otherBatchRunning = true;
+    return false;
+  }
+  sink_.SetErrorLog(folder_ + "/ErrLog.txt");
+  ReinstallSink();
+  // A stored file held by another process (a window's long store build): the
+  // batch waits without limit, saying so.
+  SetLockWaitNotice([](const std::string& path) {
+    std::fprintf(stderr, "orvex-loto: %s is in use: waiting for the lock\n", path.c_str());
+  });
+  return true;
+}
+
+void BatchSession::ReinstallSink() {
+  if (!start_.batch) return;
+  SetMessageSink(&sink_);
+  sinkInstalled_ = true;
+}
+
+int BatchSession::ExitCode(int nonBatchCode) const {
+  return start_.batch ? BatchExitCode(CurrentBatchReport()) : nonBatchCode;
+}
+
+BatchProbeAction ProbeBatch(bool batchMode, const std::string& qtPlatformName,
+                            const std::string& lockPath) {
+  const bool existed = LockHeldElsewhere(lockPath);
+  if (!batchMode) return BatchProbeAction::None;
+  if (existed) return BatchProbeAction::RunBatch;
+  std::fprintf(stderr, "%s\n", BatchNotHeldNotice().c_str());
+  return NobodyCanAnswer(qtPlatformName) ? BatchProbeAction::Close : BatchProbeAction::LeaveToUser;
+}
+
+}  // namespace orvex

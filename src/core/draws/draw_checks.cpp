@@ -1,0 +1,266 @@
+#include "core/draws/draw_checks.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "core/draws/draw_file.h"
+#include "core/files/atomic_file.h"
+#include "core/packing/le_bytes.h"
+#include "core/text/cp932.h"
+#include "core/time/clock.h"
+#include "core/time/dates.h"
+
+namespace orvex {
+
+namespace {
+
+// DrawFields positions of a game's values.
+constexpr int kDrawNoField = 1;
+constexpr int kYearField = 2;
+constexpr int kMonthField = 3;
+constexpr int kDayField = 4;
+constexpr int kWeekdayField = 5;
+int NumberField(int i) { return 6 + i; }
+int BonusField(int game) { return 6 + MainNumberCount(game); }
+// Winners and prizes of class k (0-based) and the carry-over; -1 for what the
+// game does not show.
+int WinnersField(int game, int k) {
+  return k < PrizeClassCount(game) ? 7 + MainNumberCount(game) + k : -1;
+}
+int PrizeField(int game, int k) {
+  return k < PrizeClassCount(game) ? 7 + MainNumberCount(game) + PrizeClassCount(game) + k : -1;
+}
+int CarryOverField(int game) {
+  return game == kMiniLoto ? -1 : 7 + MainNumberCount(game) + 2 * PrizeClassCount(game);
+}
+
+bool Fault(int* field, std::string* reason, int at, const std::string& why) {
+  if (field) *field = at;
+  if (reason) *reason = why;
+  return false;
+}
+
+// The date field most likely typed wrong when `ymd` (the three date texts
+// joined) disagrees with a real date: a month or a day of one digit.
+int ShortDateField(const lottbl& d) {
+  if (d.month < 10 && (d.ymd == d.year * 1000 + d.month * 100 + d.day ||
+                       (d.day < 10 && d.ymd == d.year * 100 + d.month * 10 + d.day))) {
+    return kMonthField;
+  }
+  if (d.day < 10 && d.ymd == d.year * 1000 + d.month * 10 + d.day) return kDayField;
+  return kYearField;
+}
+
+// The test of IsValidDraw, naming the first fault.
+bool CheckDraw(const lottbl& d, int game, const lottbl* previous, int* field, std::string* reason) {
+  const int count = MainNumberCount(game);
+  const int highest = HighestNumber(game);
+  for (int i = 0; i < count; ++i) {
+    int n = d.numbers[i];
+    if (n < 1 || n > highest) return Fault(field, reason, NumberField(i), CP932("数字が範囲外です"));
+    for (int j = 0; j < i; ++j) {
+      if (d.numbers[j] == n) return Fault(field, reason, NumberField(i), CP932("数字が重複しています"));
+    }
+    if (d.bonus == n) return Fault(field, reason, BonusField(game), CP932("ボーナス数字が本数字と同じです"));
+  }
+  if (d.bonus < 1 || d.bonus > highest) {
+    return Fault(field, reason, BonusField(game), CP932("ボーナス数字が範囲外です"));
+  }
+  if (!IsValidDate(d.year, d.month, d.day)) {
+    const int at = d.year < kMinDateYear || d.year > kMaxDateYear ? kYearField
+                   : d.month < 1 || d.month > 12                  ? kMonthField
+                                                                   : kDayField;
+    return Fault(field, reason, at, CP932("日付が正しくありません"));
+  }
+  if (d.ymd != d.year * 10000 + d.month * 100 + d.day) {
+    return Fault(field, reason, ShortDateField(d), CP932("日付が正しくありません（月と日は2桁で入力して下さい）"));
+  }
+  for (int k = 0; k < 5; ++k) {
+    if (d.winners[k] < 0) return Fault(field, reason, WinnersField(game, k), CP932("負の値です"));
+    if (d.prizes[k] < 0) return Fault(field, reason, PrizeField(game, k), CP932("負の値です"));
+  }
+  if (d.carryOver < 0) return Fault(field, reason, CarryOverField(game), CP932("負の値です"));
+  for (int k = 0; k < PrizeClassCount(game); ++k) {
+    if ((d.winners[k] > 0) != (d.prizes[k] > 0)) {
+      return Fault(field, reason, d.winners[k] > 0 ? PrizeField(game, k) : WinnersField(game, k),
+                   CP932("当せん口数と当せん金が合いません"));
+    }
+  }
+  if (previous) {
+    if (d.drawNo <= previous->drawNo) {
+      return Fault(field, reason, kDrawNoField, CP932("回号が前の回より大きくありません"));
+    }
+    if (d.ymd <= previous->ymd) return Fault(field, reason, kYearField, CP932("日付が前の回より後ではありません"));
+  }
+  if (field) *field = -1;
+  return true;
+}
+
+}  // namespace
+
+bool IsValidDraw(const lottbl& d, int game, const lottbl* previous) {
+  return CheckDraw(d, game, previous, nullptr, nullptr);
+}
+
+bool IsValidDraw(const lottbl& d, int game, const lottbl* previous, int& field,
+                 std::string& reason) {
+  return CheckDraw(d, game, previous, &field, &reason);
+}
+
+bool IsFutureDraw(const lottbl& d) {
+  if (!IsValidDate(d.year, d.month, d.day)) return false;
+  const LocalDateTime now = CurrentClock().Now();
+  const int today = now.year * 10000 + now.month * 100 + now.day;
+  return d.year * 10000 + d.month * 100 + d.day > today;
+}
+
+namespace {
+
+// Fields a draw of the game never uses must stay 0.
+bool HoldsOnlyItsGame(const lottbl& d, int game) {
+  for (int i = MainNumberCount(game); i < 6; ++i) {
+    if (d.numbers[i] != 0) return false;
+  }
+  for (int k = PrizeClassCount(game); k < 5; ++k) {
+    if (d.winners[k] != 0 || d.prizes[k] != 0) return false;
+  }
+  return game != 0 || d.carryOver == 0;
+}
+
+bool Fail(DrawTableFault* out, DrawFault fault, std::size_t index, int field, const lottbl& d,
+          const std::string& what) {
+  if (out) {
+    out->fault = fault;
+    out->index = index;
+    out->field = field;
+    out->reason = cp932::Format(CP932("第%d回: %s").c_str(), d.drawNo, what.c_str());
+  }
+  return false;
+}
+
+// The first shown field whose value the draw file cannot hold.
+int FirstUnpackedField(const lottbl& d, int game) {
+  PackedDraw packed;
+  PackDraw(d, packed);
+  lottbl back;
+  UnpackDraw(packed, back);
+  if (back.drawNo != d.drawNo) return kDrawNoField;
+  if (back.year != d.year) return kYearField;
+  if (back.month != d.month) return kMonthField;
+  if (back.day != d.day) return kDayField;
+  if (back.weekday != d.weekday) return kWeekdayField;
+  for (int i = 0; i < MainNumberCount(game); ++i) {
+    if (back.numbers[i] != d.numbers[i]) return NumberField(i);
+  }
+  if (back.bonus != d.bonus) return BonusField(game);
+  return -1;
+}
+
+}  // namespace
+
+bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault, bool checkFuture) {
+  if (fault) *fault = DrawTableFault{};
+  static const std::string wrongGame = CP932("ゲームが違います");
+  static const std::string notOfGame = CP932("このゲームにない数字または等級があります");
+  static const std::string weekday = CP932("曜日が日付と合いません");
+  static const std::string future = CP932("日付が今日より後です");
+  static const std::string notPacked = CP932("値が大きすぎて保存できません");
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const lottbl& d = table[i];
+    if (d.game != game) return Fail(fault, DrawFault::WrongGame, i, 0, d, wrongGame);
+    if (!HoldsOnlyItsGame(d, game)) return Fail(fault, DrawFault::NotOfGame, i, -1, d, notOfGame);
+    int field = -1;
+    std::string why;
+    if (!CheckDraw(d, game, i ? &table[i - 1] : nullptr, &field, &why)) {
+      return Fail(fault, DrawFault::Invalid, i, field, d, why);
+    }
+    if (d.weekday != WeekdayOf(d.year, d.month, d.day)) {
+      return Fail(fault, DrawFault::Weekday, i, kWeekdayField, d, weekday);
+    }
+    if (checkFuture && IsFutureDraw(d)) return Fail(fault, DrawFault::Future, i, kYearField, d, future);
+    if (!DrawFitsPackedForm(d)) {
+      return Fail(fault, DrawFault::NotPacked, i, FirstUnpackedField(d, game), d, notPacked);
+    }
+  }
+  return true;
+}
+
+bool CheckDrawFileImage(std::string_view bytes, int game, int positionOffset, DrawTable& table,
+                        DrawTableFault* fault, bool checkFuture) {
+  if (fault) *fault = DrawTableFault{};
+  DecodeDrawFile(bytes, game, positionOffset, table);
+  const std::int32_t count = bytes.size() < 4 ? -1 : le::LoadI32(bytes.data());
+  if (count < 0 || (bytes.size() - 4) % kPackedDrawSize != 0 ||
+      static_cast<std::size_t>(count) != (bytes.size() - 4) / kPackedDrawSize) {
+    if (fault) {
+      fault->fault = DrawFault::Size;
+      fault->reason =
+          bytes.size() < 4
+              ? cp932::Format(CP932("ファイルが件数の4バイトより短いです(%zuバイト)").c_str(), bytes.size())
+          : count < 0
+              ? cp932::Format(CP932("件数(%d)が負の値です").c_str(), count)
+              : cp932::Format(CP932("ファイルの大きさ(%zuバイト)が件数(%d件)と合いません").c_str(),
+                              bytes.size(), count);
+    }
+    return false;
+  }
+  return CheckDrawTable(table, game, fault, checkFuture);
+}
+
+bool CheckDrawFileBytes(std::string_view bytes, int game, int positionOffset,
+                        std::size_t minDraws, std::string& reason) {
+  reason.clear();
+  DrawTable table;
+  DrawTableFault fault;
+  if (!CheckDrawFileImage(bytes, game, positionOffset, table, &fault)) {
+    reason = fault.reason;
+    return false;
+  }
+  if (table.size() < minDraws) {
+    reason = cp932::Format(CP932("回数(%zu回)が手元の%zu回より少ないです").c_str(), table.size(),
+                           minDraws);
+    return false;
+  }
+  return true;
+}
+
+DrawFileCheck ReadCheckedDrawTable(DrawTable& table, int game, int positionOffset,
+                                   const std::string& baseName, DrawTableFault& fault,
+                                   bool checkFuture) {
+  fault = DrawTableFault{};
+  std::string bytes;
+  const StoredFileRead read = ReadStoredFile(DrawFileName(positionOffset, baseName), bytes, kMaxDrawFileSize);
+  if (read == StoredFileRead::Missing) return DrawFileCheck::Missing;
+  if (read != StoredFileRead::Ok) {
+    // A file that cannot be read as a draw file: nothing read, the reason named.
+    table.clear();
+    fault.fault = DrawFault::Unreadable;
+    fault.reason = UnreadableDrawFileReason(read);
+    return DrawFileCheck::Failed;
+  }
+  return CheckDrawFileImage(bytes, game, positionOffset, table, &fault, checkFuture)
+             ? DrawFileCheck::Passed
+             : DrawFileCheck::Failed;
+}
+
+std::string DrawFileFaultText(const std::string& fileName, const DrawTableFault& fault) {
+  return CP932("過去データファイル(") + fileName + CP932(")が正しくありません。\n") + fault.reason;
+}
+
+std::string DrawFileRepairHint(const std::string& fileName, int game) {
+  return fileName + CP932("を正しいデータファイルに置き換えるか、過去データのCSVファイルから「draw_csv to-dat ") +
+         GameText(game) + CP932(" CSVファイル名」で作り直して下さい。");
+}
+
+std::string UnreadableDrawFileReason(StoredFileRead state) {
+  switch (state) {
+    case StoredFileRead::NotRegular:
+      return CP932("通常のファイルではありません");
+    case StoredFileRead::TooLarge:
+      return cp932::Format(CP932("ファイルが大きすぎます(%zuバイトまで)").c_str(), kMaxDrawFileSize);
+    default:
+      return CP932("読み込めません");
+  }
+}
+
+}  // namespace orvex

@@ -1,0 +1,103 @@
+#include "core/batch/batch_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "core/text/cp932.h"
+#include "test_support.h"
+
+namespace orvex {
+namespace {
+
+// Sets environment variables for its scope and restores them.
+class EnvScope {
+ public:
+  void Unset(const char* name) {
+    Remember(name);
+    ::unsetenv(name);
+  }
+  ~EnvScope() {
+    for (const auto& [name, value] : saved_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  void Remember(const char* name) {
+    const char* v = std::getenv(name);
+    saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(BatchSession, ABatchHoldsTheFolderLogsItsBoxesAndEndsWithItsCode) {
+  testing::TempDir dir;
+  const std::string folder = dir.path().string();
+  CurrentBatchReport() = {};
+  const char* normal[] = {"orvex-loto", "nerk"};
+  const char* batch[] = {"orvex-loto", "Nerk", "6"};
+  {
+    BatchSession session(2, normal);
+    EXPECT_FALSE(session.batch());
+    EXPECT_TRUE(session.Begin(folder));
+    EXPECT_FALSE(LockHeldElsewhere(folder + "/orvex-batch.lock"));
+    EXPECT_EQ(session.ExitCode(7), 7);
+  }
+  {
+    BatchSession first(3, batch);
+    EXPECT_EQ(first.batchGame(), 6);
+    ASSERT_TRUE(first.Begin(folder));
+    EXPECT_TRUE(LockHeldElsewhere(folder + "/orvex-batch.lock"));
+    MessageRequest box;
+    box.text = CP932("データ数が少ないため分析できません。");
+    Messages().Show(box);
+    EXPECT_NE(testing::ReadFileBytes(folder + "/ErrLog.txt").find(box.text), std::string::npos);
+    EXPECT_EQ(first.ExitCode(), 2);  // nothing ran yet
+
+    {
+      BatchSession second(3, batch);
+      EXPECT_FALSE(second.Begin(folder));
+      EXPECT_EQ(second.ExitCode(), 3);
+    }
+    CurrentBatchReport() = {};
+    CurrentBatchReport().batchRan = true;
+    CurrentBatchReport().collectionResult = -3;
+    EXPECT_EQ(first.ExitCode(), 4);
+  }
+  // The session's end releases the lock and the sink.
+  EXPECT_FALSE(LockHeldElsewhere(folder + "/orvex-batch.lock"));
+  EXPECT_EQ(dynamic_cast<UnattendedMessageSink*>(&Messages()), nullptr);
+  CurrentBatchReport() = {};
+}
+
+TEST(BatchSession, ABatchWithoutADisplayTakesTheOffscreenPlatform) {
+  EnvScope env;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.Unset(name);
+  const char* normal[] = {"orvex-loto"};
+  BatchSession plain(1, normal);
+  EXPECT_EQ(std::getenv("QT_QPA_PLATFORM"), nullptr);
+  const char* batch[] = {"orvex-loto", "Nerk"};
+  BatchSession session(2, batch);
+  ASSERT_NE(std::getenv("QT_QPA_PLATFORM"), nullptr);
+  EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "offscreen");
+}
+
+TEST(BatchSession, ProbeAtTheEndOfTheAnalysisWindowsShowing) {
+  testing::TempDir dir;
+  const std::string lock = dir.file("kv_auto.lock");
+  EXPECT_EQ(ProbeBatch(false, "xcb", lock), BatchProbeAction::None);
+  EXPECT_EQ(ProbeBatch(true, "xcb", lock), BatchProbeAction::LeaveToUser);
+  EXPECT_EQ(ProbeBatch(true, "offscreen", lock), BatchProbeAction::Close);
+  EXPECT_EQ(ProbeBatch(true, "minimal", lock), BatchProbeAction::Close);
+  HeldFileLock scheduler;
+  ASSERT_EQ(scheduler.Acquire(lock), HeldFileLock::Result::Held);
+  EXPECT_EQ(ProbeBatch(true, "offscreen", lock), BatchProbeAction::RunBatch);
+  EXPECT_EQ(ProbeBatch(false, "offscreen", lock), BatchProbeAction::None);
+}
+
+}  // namespace
+}  // namespace orvex

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/text/text_routines.h"
-#include "engine/astro.h"
-#include "engine/qreki.h"
-#include "engine/sexagenary.h"
+#include "engine/almanac/astro.h"
+#include "engine/almanac/qreki.h"
+#include "engine/almanac/sexagenary.h"
 
 namespace {
 

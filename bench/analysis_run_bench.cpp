@@ -27,14 +27,14 @@
 #include "core/draws/draw_checks.h"
 #include "core/draws/draw_file.h"
 #include "core/draws/lottery.h"
-#include "engine/analysis_host.h"
-#include "engine/analysis_run.h"
-#include "engine/factor_catalogue.h"
-#include "engine/factor_screen.h"
-#include "engine/factor_tables.h"
-#include "engine/ffm_method.h"
-#include "engine/regression_core.h"
-#include "engine/results.h"
+#include "engine/analysis/analysis_run.h"
+#include "engine/context/analysis_host.h"
+#include "engine/factors/factor_catalogue.h"
+#include "engine/factors/factor_screen.h"
+#include "engine/factors/factor_tables.h"
+#include "engine/methods/ffm_method.h"
+#include "engine/methods/regression_core.h"
+#include "engine/methods/results.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "../tests/engine/draw_fixture.h"
 #include "core/draws/lottery.h"
-#include "engine/analysis_host.h"
-#include "engine/factor_catalogue.h"
-#include "engine/factor_tables.h"
+#include "engine/context/analysis_host.h"
+#include "engine/factors/factor_catalogue.h"
+#include "engine/factors/factor_tables.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 
 #include "../tests/engine/draw_fixture.h"
 #include "core/draws/lottery.h"
-#include "engine/analysis_host.h"
-#include "engine/bf_test.h"
-#include "engine/factor_screen.h"
-#include "engine/factor_tables.h"
-#include "engine/ffm_method.h"
-#include "engine/ticket_eval.h"
+#include "engine/context/analysis_host.h"
+#include "engine/factors/factor_screen.h"
+#include "engine/factors/factor_tables.h"
+#include "engine/methods/ffm_method.h"
+#include "engine/methods/ticket_eval.h"
+#include "engine/stores/bf_store.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../tests/engine/regression_samples.h"
-#include "engine/mul_reg.h"
+#include "engine/regression/stepwise_regression.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "../tests/engine/regression_samples.h"
-#include "engine/mul_reg_fast.h"
+#include "engine/regression/stepwise_fast.h"
 
 namespace {
 

@@ -28,11 +28,11 @@
 #include "../tests/sha256.h"
 #include "core/draws/lottery.h"
 #include "core/files/atomic_file.h"
-#include "engine/analysis_host.h"
-#include "engine/bf_test.h"
-#include "engine/factor_screen.h"
-#include "engine/factor_tables.h"
-#include "engine/ffm_method.h"
+#include "engine/context/analysis_host.h"
+#include "engine/factors/factor_screen.h"
+#include "engine/factors/factor_tables.h"
+#include "engine/methods/ffm_method.h"
+#include "engine/stores/bf_store.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "../tests/engine/regression_samples.h"
-#include "engine/mul_reg.h"
-#include "engine/mul_reg_fast.h"
+#include "engine/regression/stepwise_fast.h"
+#include "engine/regression/stepwise_regression.h"
 
 namespace {
 

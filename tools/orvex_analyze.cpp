@@ -43,13 +43,13 @@
 #include "core/files/held_files.h"
 #include "core/files/store_lock.h"
 #include "core/text/cp932.h"
-#include "engine/analysis_host.h"
-#include "engine/analysis_run.h"
-#include "engine/factor_catalogue.h"
-#include "engine/factor_tables.h"
-#include "engine/ffm_method.h"
-#include "engine/results.h"
-#include "engine/ticket_eval.h"
+#include "engine/analysis/analysis_run.h"
+#include "engine/context/analysis_host.h"
+#include "engine/factors/factor_catalogue.h"
+#include "engine/factors/factor_tables.h"
+#include "engine/methods/ffm_method.h"
+#include "engine/methods/results.h"
+#include "engine/methods/ticket_eval.h"
 
 namespace fs = std::filesystem;
 using namespace orvex;

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QToolButton>
 
-#include "engine/factor_screen.h"
+#include "engine/factors/factor_screen.h"
 #include "ui/chart_view_form.h"
 #include "ui/help_texts.h"
 #include "ui/orvex_form.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis_state.h"
+#include "engine/context/analysis_state.h"
 #include "platform/qt/string_grid.h"
 #include "ui/grid_paint.h"
 #include "ui/help_texts.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/draws/lottery.h"
-#include "engine/analysis_state.h"
+#include "engine/context/analysis_state.h"
 #include "platform/qt/string_grid.h"
 
 namespace orvex::ui {

@@ -17,8 +17,8 @@
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "core/windows/kv_vcl.h"
-#include "engine/continuous_test.h"
-#include "engine/factor_export.h"
+#include "engine/analysis/continuous_test.h"
+#include "engine/factors/factor_export.h"
 #include "platform/qt/qt_text.h"
 #include "ui/orvex_form.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/batch_run.h"
+#include "engine/analysis/batch_run.h"
 
 namespace orvex::ui {
 
@@ -56,7 +56,7 @@ void ClipCopy(TOrvexForm& form, bool csv);
 // not written.
 bool SaveFactorCsvFile(TOrvexForm& form);
 
-// btTestClick: the continuous test (engine/continuous_test.h) on the window.
+// btTestClick: the continuous test (engine/analysis/continuous_test.h) on the window.
 bool RunOrvexContinuousTest(TOrvexForm& form);
 
 // Binds CSV1 and TSV1 to ClipCopy, sbSave to SaveFactorCsvFile and btTest to

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis_host.h"
-#include "engine/analysis_run.h"
-#include "engine/analysis_state.h"
+#include "engine/analysis/analysis_run.h"
+#include "engine/context/analysis_host.h"
+#include "engine/context/analysis_state.h"
 #include "ui/grid_paint.h"
 #include "ui/main_window_link.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/text/cp932.h"
-#include "engine/analysis_host.h"
+#include "engine/context/analysis_host.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/draws/lottery.h"
-#include "engine/analysis_state.h"
+#include "engine/context/analysis_state.h"
 #include "ui/main_window_link.h"
 
 class QComboBox;

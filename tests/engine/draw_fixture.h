@@ -10,7 +10,7 @@
 #include "core/draws/draw_file.h"
 #include "core/draws/lottery.h"
 #include "core/files/atomic_file.h"
-#include "engine/analysis_state.h"
+#include "engine/context/analysis_state.h"
 
 namespace orvex::testing {
 

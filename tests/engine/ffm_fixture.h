@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "engine/analysis_state.h"
-#include "engine/regression_core.h"
+#include "engine/context/analysis_state.h"
+#include "engine/methods/regression_core.h"
 
 namespace orvex::testing {
 

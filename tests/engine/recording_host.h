@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/text/cp932.h"
-#include "engine/analysis_host.h"
+#include "engine/context/analysis_host.h"
 
 namespace orvex::testing {
 

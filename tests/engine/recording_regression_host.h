@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/regression_host.h"
+#include "engine/regression/regression_host.h"
 
 namespace orvex::testing {
 

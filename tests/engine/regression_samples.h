@@ -24,10 +24,10 @@
 
 #include "core/draws/draw_file.h"
 #include "core/draws/lottery.h"
-#include "engine/analysis_host.h"
-#include "engine/factor_catalogue.h"
-#include "engine/factor_tables.h"
-#include "engine/mul_reg.h"
+#include "engine/context/analysis_host.h"
+#include "engine/factors/factor_catalogue.h"
+#include "engine/factors/factor_tables.h"
+#include "engine/regression/stepwise_regression.h"
 
 namespace orvex::samples {
 

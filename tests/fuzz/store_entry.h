@@ -1,5 +1,5 @@
 // One run of the back/forward-test store routines over an untrusted store
-// file: the store check (engine/store_checks.h) and the [FFM] update that
+// file: the store check (engine/stores/store_checks.h) and the [FFM] update that
 // reads, extends and writes the store. The libFuzzer target (store_fuzz.cpp)
 // and the corpus replay of the unit tests call StoreOne; the update works on
 // "bf5n.dat" in the working folder, which the caller provides.
@@ -26,11 +26,11 @@
 
 #include "core/files/atomic_file.h"
 #include "core/messages/message_sink.h"
-#include "engine/analysis_host.h"
-#include "engine/analysis_state.h"
-#include "engine/bf_test.h"
-#include "engine/ffm_method.h"
-#include "engine/store_checks.h"
+#include "engine/context/analysis_host.h"
+#include "engine/context/analysis_state.h"
+#include "engine/methods/ffm_method.h"
+#include "engine/stores/bf_store.h"
+#include "engine/stores/store_checks.h"
 
 namespace orvex::fuzz {
 

@@ -8,8 +8,8 @@
 #include <QToolButton>
 
 #include "core/windows/qt_test_app.h"
-#include "engine/analysis_run.h"
-#include "engine/factor_catalogue.h"
+#include "engine/analysis/analysis_run.h"
+#include "engine/factors/factor_catalogue.h"
 #include "orvex_form_fixture.h"
 #include "platform/qt/screen.h"
 #include "platform/qt/string_grid.h"

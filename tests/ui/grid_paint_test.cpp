@@ -8,7 +8,7 @@
 #include "core/text/cp932.h"
 #include "core/windows/kv_vcl.h"
 #include "draw_samples.h"
-#include "engine/factor_catalogue.h"
+#include "engine/factors/factor_catalogue.h"
 #include <QApplication>
 
 namespace orvex::ui {

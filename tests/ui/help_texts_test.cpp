@@ -14,7 +14,7 @@
 #include "core/text/cp932.h"
 #include "core/windows/qt_test_app.h"
 #include "core/windows/shw_msg_fix_fnt.h"
-#include "engine/ticket_eval.h"
+#include "engine/methods/ticket_eval.h"
 #include "platform/qt/qt_text.h"
 
 namespace orvex::ui {

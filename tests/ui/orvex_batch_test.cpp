@@ -1,6 +1,6 @@
 // The analysis window's batch run, its probe, the clipboard copy, the hidden
 // CSV file and the hidden continuous test, on short real histories.
-#include "engine/mul_reg.h"
+#include "engine/regression/stepwise_regression.h"
 #include "ui/orvex_batch.h"
 
 #include <QAction>
@@ -15,8 +15,8 @@
 
 #include "core/batch/batch_session.h"
 #include "core/batch/run_locks.h"
-#include "engine/batch_run.h"
-#include "engine/factor_export.h"
+#include "engine/analysis/batch_run.h"
+#include "engine/factors/factor_export.h"
 #include "orvex_form_fixture.h"
 #include "platform/qt/qt_text.h"
 

@@ -12,14 +12,14 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "engine/analysis_run.h"
-#include "engine/factor_export.h"
-#include "engine/qreki.h"
 #include "core/windows/qt_test_app.h"
-#include "ui/help_texts.h"
+#include "engine/almanac/qreki.h"
+#include "engine/analysis/analysis_run.h"
+#include "engine/factors/factor_export.h"
 #include "orvex_form_fixture.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
+#include "ui/help_texts.h"
 
 namespace orvex {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "core/text/cp932.h"
 #include "draw_samples.h"
-#include "engine/analysis_host.h"
+#include "engine/context/analysis_host.h"
 #include "engine/draw_fixture.h"
-#include "engine/factor_screen.h"
+#include "engine/factors/factor_screen.h"
 #include "platform/qt/qt_text.h"
 
 namespace orvex::ui {

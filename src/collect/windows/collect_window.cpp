@@ -9,7 +9,7 @@
 
 #include "core/text/cp932.h"
 #include "core/windows/msg_pop.h"
-#include "engine/store_checks.h"
+#include "engine/stores/store_checks.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"
 

@@ -22,7 +22,7 @@
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "core/time/clock.h"
-#include "engine/bf_test.h"
+#include "engine/stores/bf_store.h"
 #include "loopback_http_server.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"

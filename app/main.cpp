@@ -21,7 +21,6 @@
 
 #include "core/batch/batch_session.h"
 #include "core/messages/message_sink.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "platform/qt/qt_message_sink.h"
 #include "ui/analysis_grids.h"
 #include "ui/chart_view_form.h"
@@ -30,6 +29,7 @@
 #include "ui/orvex_batch.h"
 #include "ui/orvex_form.h"
 #include "ui/pictures.h"
+#include "widgets/long_text_window.h"
 
 int main(int argc, char** argv) {
   using namespace orvex;

@@ -21,11 +21,11 @@
 #include "../tests/recording_message_sink.h"
 #include "../tests/test_support.h"
 #include "core/files/file_routines.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "platform/qt/sound_player.h"
 #include "platform/qt/string_grid.h"
 #include "ui/main_form.h"
 #include "ui/orvex_form.h"
+#include "widgets/long_text_window.h"
 
 namespace {
 

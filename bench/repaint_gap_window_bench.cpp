@@ -29,13 +29,13 @@
 #include "../tests/recording_message_sink.h"
 #include "../tests/test_support.h"
 #include "core/files/file_routines.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "engine/analysis/analysis_run.h"
 #include "engine/context/analysis_host.h"
 #include "engine/factors/factor_screen.h"
 #include "platform/qt/sound_player.h"
 #include "ui/main_form.h"
 #include "ui/orvex_form.h"
+#include "widgets/long_text_window.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ui/grid_handlers.h"
 
-#include "core/windows/kv_vcl.h"
 #include "ui/chart_view_form.h"
+#include "widgets/control_routines.h"
 
 namespace orvex::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <map>
 
 #include "core/text/cp932.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "platform/qt/qt_text.h"
+#include "widgets/long_text_window.h"
 
 // The resource collection of this static library is registered once, from
 // outside any namespace, before the texts are first read.

@@ -38,7 +38,6 @@
 #include "core/files/held_files.h"
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
-#include "core/windows/kv_vcl.h"
 #include "platform/dialup.h"
 #include "platform/http_client.h"
 #include "platform/qt/desktop_opener.h"
@@ -53,6 +52,7 @@
 #include "ui/opening_form.h"
 #include "ui/orvex_form.h"
 #include "ui/pictures.h"
+#include "widgets/control_routines.h"
 
 #ifndef ORVEX_HELP_PAGE
 #define ORVEX_HELP_PAGE "help.html"

@@ -20,11 +20,11 @@
 #include "core/draws/draw_table_keeper.h"
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
-#include "core/windows/kv_vcl.h"
-#include "core/windows/msg_pop.h"
 #include "platform/qt/string_grid.h"
 #include "ui/chart_view_form.h"
 #include "ui/main_form.h"
+#include "widgets/control_routines.h"
+#include "widgets/timed_popup.h"
 
 namespace orvex::ui {
 

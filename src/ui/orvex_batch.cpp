@@ -16,11 +16,11 @@
 #include "core/batch/batch_session.h"
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
-#include "core/windows/kv_vcl.h"
 #include "engine/analysis/continuous_test.h"
 #include "engine/factors/factor_export.h"
 #include "platform/qt/qt_text.h"
 #include "ui/orvex_form.h"
+#include "widgets/control_routines.h"
 
 namespace orvex::ui {
 

@@ -34,9 +34,6 @@
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "core/threads/parallel_parts.h"
-#include "core/windows/kv_vcl.h"
-#include "core/windows/msg_pop.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "engine/almanac/qreki.h"
 #include "engine/almanac/sexagenary.h"
 #include "engine/analysis/analysis_run.h"
@@ -51,6 +48,9 @@
 #include "platform/qt/string_grid.h"
 #include "ui/help_texts.h"
 #include "ui/radio_group_menu_form.h"
+#include "widgets/control_routines.h"
+#include "widgets/long_text_window.h"
+#include "widgets/timed_popup.h"
 
 namespace orvex::ui {
 

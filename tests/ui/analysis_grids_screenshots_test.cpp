@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-#include "core/windows/qt_test_app.h"
 #include "engine/analysis/analysis_run.h"
 #include "engine/factors/factor_catalogue.h"
 #include "orvex_form_fixture.h"
@@ -15,6 +14,7 @@
 #include "platform/qt/string_grid.h"
 #include "ui/analysis_grids.h"
 #include "ui/chart_view_form.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex {
 namespace {

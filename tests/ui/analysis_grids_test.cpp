@@ -13,13 +13,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/windows/qt_test_app.h"
 #include "orvex_form_fixture.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/string_grid.h"
 #include "ui/chart_view_form.h"
 #include "ui/help_texts.h"
 #include "ui/sel_form.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex {
 namespace {

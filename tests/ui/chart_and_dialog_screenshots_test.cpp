@@ -15,13 +15,13 @@
 #include "core/draws/lottery.h"
 #include "core/files/file_routines.h"
 #include "core/text/cp932.h"
-#include "core/windows/qt_test_app.h"
 #include "platform/qt/screen.h"
 #include "test_support.h"
 #include "ui/about_box.h"
 #include "ui/chart_view_form.h"
 #include "ui/opening_form.h"
 #include "ui/radio_group_menu_form.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

@@ -15,10 +15,10 @@
 
 #include "core/files/file_routines.h"
 #include "core/text/cp932.h"
-#include "core/windows/qt_test_app.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"
 #include "test_support.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 
 #include "core/text/cp932.h"
-#include "core/windows/kv_vcl.h"
 #include "draw_samples.h"
 #include "platform/qt/qt_text.h"
 #include "ui/chart_view_form.h"
+#include "widgets/control_routines.h"
 
 namespace orvex::ui {
 namespace {

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "core/text/cp932.h"
-#include "core/windows/kv_vcl.h"
 #include "draw_samples.h"
 #include "engine/factors/factor_catalogue.h"
+#include "widgets/control_routines.h"
 #include <QApplication>
 
 namespace orvex::ui {

@@ -8,13 +8,13 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "core/windows/qt_test_app.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "engine/draw_fixture.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"
 #include "ui/help_texts.h"
 #include "ui/sel_form.h"
+#include "widgets/long_text_window.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

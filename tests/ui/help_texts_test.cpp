@@ -12,10 +12,10 @@
 
 #include "core/draws/lottery.h"
 #include "core/text/cp932.h"
-#include "core/windows/qt_test_app.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "engine/methods/ticket_eval.h"
 #include "platform/qt/qt_text.h"
+#include "widgets/long_text_window.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

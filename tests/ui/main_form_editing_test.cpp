@@ -27,8 +27,6 @@
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "core/time/clock.h"
-#include "core/windows/msg_pop.h"
-#include "core/windows/qt_test_app.h"
 #include "draw_samples.h"
 #include "platform/http_client.h"
 #include "platform/qt/qt_text.h"
@@ -38,6 +36,8 @@
 #include "test_support.h"
 #include "ui/chart_view_form.h"
 #include "ui/main_form.h"
+#include "widgets/qt_test_app.h"
+#include "widgets/timed_popup.h"
 
 namespace orvex::ui {
 namespace {

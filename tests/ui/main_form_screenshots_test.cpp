@@ -13,13 +13,13 @@
 #include "collect/fake_dialup.h"
 #include "core/files/file_routines.h"
 #include "core/messages/message_sink.h"
-#include "core/windows/qt_test_app.h"
 #include "platform/http_client.h"
 #include "platform/qt/qt_message_sink.h"
 #include "platform/qt/screen.h"
 #include "platform/qt/sound_player.h"
 #include "test_support.h"
 #include "ui/main_form.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

@@ -34,7 +34,6 @@
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "core/time/clock.h"
-#include "core/windows/qt_test_app.h"
 #include "platform/http_client.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
@@ -45,6 +44,7 @@
 #include "test_support.h"
 #include "ui/about_box.h"
 #include "ui/chart_view_form.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

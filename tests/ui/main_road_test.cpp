@@ -27,13 +27,13 @@
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "core/time/clock.h"
-#include "core/windows/qt_test_app.h"
 #include "draw_samples.h"
 #include "loopback_http_server.h"
 #include "platform/http_client.h"
 #include "recording_message_sink.h"
 #include "test_support.h"
 #include "ui/main_form.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

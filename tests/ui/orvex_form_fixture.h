@@ -13,12 +13,12 @@
 
 #include "core/files/file_routines.h"
 #include "core/text/cp932.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "engine/draw_fixture.h"
 #include "recording_message_sink.h"
 #include "test_support.h"
 #include "ui/main_window_link.h"
 #include "ui/orvex_form.h"
+#include "widgets/long_text_window.h"
 
 namespace orvex::testing {
 

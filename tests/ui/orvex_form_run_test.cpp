@@ -12,7 +12,6 @@
 #include <QToolButton>
 
 #include "core/messages/message_sink.h"
-#include "core/windows/qt_test_app.h"
 #include "engine/analysis/analysis_run.h"
 #include "engine/factors/factor_catalogue.h"
 #include "engine/methods/results.h"
@@ -21,6 +20,7 @@
 #include "orvex_form_fixture.h"
 #include "platform/qt/string_grid.h"
 #include "ui/radio_group_menu_form.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex {
 namespace {

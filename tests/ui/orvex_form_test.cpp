@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "core/windows/qt_test_app.h"
 #include "engine/almanac/qreki.h"
 #include "engine/analysis/analysis_run.h"
 #include "engine/factors/factor_export.h"
@@ -20,6 +19,7 @@
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
 #include "ui/help_texts.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex {
 namespace {

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "core/text/cp932.h"
-#include "core/windows/qt_test_app.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

@@ -8,10 +8,10 @@
 #include <QTimer>
 
 #include "core/text/cp932.h"
-#include "core/windows/msg_pop.h"
 #include "engine/stores/store_checks.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"
+#include "widgets/timed_popup.h"
 
 namespace orvex {
 

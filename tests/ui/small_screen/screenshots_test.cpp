@@ -15,7 +15,6 @@
 
 #include "collect/fake_dialup.h"
 #include "core/files/file_routines.h"
-#include "core/windows/qt_test_app.h"
 #include "platform/http_client.h"
 #include "platform/qt/screen.h"
 #include "platform/qt/sound_player.h"
@@ -23,6 +22,7 @@
 #include "ui/analysis_grids.h"
 #include "ui/main_form.h"
 #include "ui/orvex_form_fixture.h"
+#include "widgets/qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

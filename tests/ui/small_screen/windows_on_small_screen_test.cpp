@@ -20,9 +20,6 @@
 #include "collect/fake_dialup.h"
 #include "core/files/file_routines.h"
 #include "core/text/cp932.h"
-#include "core/windows/msg_pop.h"
-#include "core/windows/qt_test_app.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "platform/http_client.h"
 #include "platform/qt/screen.h"
 #include "platform/qt/sound_player.h"
@@ -31,6 +28,9 @@
 #include "ui/main_form.h"
 #include "ui/orvex_form_fixture.h"
 #include "ui/sel_form.h"
+#include "widgets/long_text_window.h"
+#include "widgets/qt_test_app.h"
+#include "widgets/timed_popup.h"
 
 namespace orvex::ui {
 namespace {

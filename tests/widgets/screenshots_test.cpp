@@ -1,17 +1,17 @@
 // Writes the screenshots kept in docs/ (the pop-up, the long-text window with
 // a Japanese text, a tinted grid). Not part of the normal run; from the
 // source folder, with QT_QPA_PLATFORM=offscreen:
-//   build/tests/core_windows_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
+//   build/tests/widgets_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
 #include <gtest/gtest.h>
 
 #include <QPixmap>
 
 #include "core/text/cp932.h"
-#include "core/windows/kv_vcl.h"
-#include "core/windows/msg_pop.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "platform/qt/string_grid.h"
 #include "qt_test_app.h"
+#include "widgets/control_routines.h"
+#include "widgets/long_text_window.h"
+#include "widgets/timed_popup.h"
 
 namespace orvex {
 namespace {

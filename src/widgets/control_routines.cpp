@@ -1,4 +1,4 @@
-#include "core/windows/kv_vcl.h"
+#include "widgets/control_routines.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -25,11 +25,11 @@
 #include "core/text/cp932.h"
 #include "core/text/text_routines.h"
 #include "core/threads/parallel_parts.h"
-#include "core/windows/msg_pop.h"
 #include "platform/qt/paint_pause.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
+#include "widgets/timed_popup.h"
 
 namespace orvex {
 namespace {

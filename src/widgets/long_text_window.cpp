@@ -1,4 +1,4 @@
-#include "core/windows/shw_msg_fix_fnt.h"
+#include "widgets/long_text_window.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -19,10 +19,10 @@
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "core/text/text_routines.h"
-#include "core/windows/kv_vcl.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"
+#include "widgets/control_routines.h"
 
 namespace orvex {
 namespace {

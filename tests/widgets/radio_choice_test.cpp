@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "core/files/file_routines.h"
-#include "core/windows/kv_vcl.h"
 #include "platform/qt/radio_group.h"
 #include "qt_test_app.h"
 #include "test_support.h"
+#include "widgets/control_routines.h"
 
 namespace orvex {
 namespace {

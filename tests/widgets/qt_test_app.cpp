@@ -5,6 +5,6 @@
 namespace {
 
 [[maybe_unused]] const auto* const kQtApp =
-    ::testing::AddGlobalTestEnvironment(new orvex::testing::QtTestApplication("core_windows_tests"));
+    ::testing::AddGlobalTestEnvironment(new orvex::testing::QtTestApplication("widgets_tests"));
 
 }  // namespace

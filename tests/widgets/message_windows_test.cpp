@@ -11,11 +11,11 @@
 
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
-#include "core/windows/kv_vcl.h"
-#include "core/windows/msg_pop.h"
-#include "core/windows/shw_msg_fix_fnt.h"
 #include "platform/qt/qt_text.h"
 #include "qt_test_app.h"
+#include "widgets/control_routines.h"
+#include "widgets/long_text_window.h"
+#include "widgets/timed_popup.h"
 
 namespace orvex {
 namespace {
@@ -315,7 +315,7 @@ TEST(FixFnt, ShowFixedFontMessageDefaults) {
     f->btOk->click();
   });
   ShowFixedFontMessage("", "", 0, false, 9);
-  EXPECT_EQ(caption, "core_windows_tests");  // the program's name without folder
+  EXPECT_EQ(caption, "widgets_tests");  // the program's name without folder
   EXPECT_EQ(text, " ");
   EXPECT_TRUE(panel);
   EXPECT_EQ(lines, 0);  // a lone blank makes no line

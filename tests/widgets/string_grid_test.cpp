@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "core/text/cp932.h"
-#include "core/windows/kv_vcl.h"
 #include "qt_test_app.h"
+#include "widgets/control_routines.h"
 
 namespace orvex {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/windows/kv_vcl.h"
+#include "widgets/control_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include <optional>
 
 #include "core/text/cp932.h"
-#include "core/windows/msg_pop.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/string_grid.h"
 #include "qt_test_app.h"
 #include "test_support.h"
+#include "widgets/timed_popup.h"
 
 namespace orvex {
 namespace {

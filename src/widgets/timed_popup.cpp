@@ -1,4 +1,4 @@
-#include "core/windows/msg_pop.h"
+#include "widgets/timed_popup.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -12,10 +12,10 @@
 
 #include "core/text/cp932.h"
 #include "core/text/text_routines.h"
-#include "core/windows/kv_vcl.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"
+#include "widgets/control_routines.h"
 
 namespace orvex {
 namespace {

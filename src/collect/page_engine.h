@@ -32,9 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "collect/dialup_connection.h"
 #include "collect/html_parser.h"
 #include "collect/net_settings.h"
-#include "collect/ras.h"
 #include "platform/dialup.h"
 #include "platform/http_client.h"
 

@@ -1,6 +1,6 @@
 // Dial-up connections of the operating system.
 //
-// The dial-up logic (collect/ras.h) works through this small interface. Two
+// The dial-up logic (collect/dialup_connection.h) works through this small interface. Two
 // backends live here: NetworkManager, driven through its command-line client
 // `nmcli` (run with an argument vector, never through a shell), and a backend
 // for machines without it, which reports that dial-up is not available. Tests

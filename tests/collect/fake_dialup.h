@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "collect/ras.h"
+#include "collect/dialup_connection.h"
 #include "core/time/clock.h"
 #include "platform/dialup.h"
 

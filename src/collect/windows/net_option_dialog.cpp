@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "collect/ras.h"
+#include "collect/dialup_connection.h"
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "platform/qt/qt_text.h"

@@ -1,4 +1,4 @@
-#include "collect/ras.h"
+#include "collect/dialup_connection.h"
 
 #include <algorithm>
 

@@ -243,42 +243,6 @@ __attribute__((target("avx2"))) void GramRowsAvx2On(const double* cen, int n, in
   }
 }
 
-// The cross products of every column of the centred n x stride matrix with
-// four centred targets t0..t0+3 (yc: n rows of tstride values), into out (4
-// rows of stride). Every entry is a sum over the rows in their order of one
-// product each, as a single target's loop sums it.
-void TargetCrossPlain(const double* cen, int n, int stride, const double* yc, int tstride, int t0,
-                      double* out) {
-  for (int q = 0; q < 4; ++q) {
-    double* o = out + static_cast<std::size_t>(q) * stride;
-    for (int a = 0; a < stride; ++a) o[a] = 0.0;
-    for (int i = 0; i < n; ++i) {
-      const double* r = cen + static_cast<std::size_t>(i) * stride;
-      const double w = yc[static_cast<std::size_t>(i) * tstride + t0 + q];
-      for (int a = 0; a < stride; ++a) o[a] += r[a] * w;
-    }
-  }
-}
-
-__attribute__((target("avx2"))) void TargetCrossAvx2(const double* cen, int n, int stride,
-                                                     const double* yc, int tstride, int t0,
-                                                     double* out) {
-  // (A product of doubles is the same either way round: x * u == u * x.)
-  for (int b0 = 0; b0 < stride; b0 += 8) {
-    Sums4x8 s;
-    s.s00 = s.s01 = s.s10 = s.s11 = s.s20 = s.s21 = s.s30 = s.s31 = V4{0, 0, 0, 0};
-    for (int i = 0; i < n; ++i) {
-      const double* r = cen + static_cast<std::size_t>(i) * stride;
-      const double* w = yc + static_cast<std::size_t>(i) * tstride + t0;
-      V4 x0, x1;
-      std::memcpy(&x0, r + b0, sizeof x0);
-      std::memcpy(&x1, r + b0 + 4, sizeof x1);
-      s.AddRows(w[0], w[1], w[2], w[3], x0, x1);
-    }
-    s.Store(out + b0, static_cast<std::size_t>(stride));
-  }
-}
-
 // One more row of the Cholesky factor (see TargetFit::Enter), on 256-bit
 // vectors: row = (crossRow - sum over the earlier rows m of g_m[e] g_m) / r,
 // the earlier rows subtracted in order, then every candidate's residual sums
@@ -348,8 +312,11 @@ __attribute__((target("avx2"))) void AddScaledAvx2(double* f, const double* col,
   for (; i < n; ++i) f[i] += a * col[i];
 }
 
-// TargetCrossPlain and TargetCrossAvx2 on a run of rows, continuing the sums
-// in out (which the first run finds at 0).
+// The cross products of every column of the centred n x stride matrix with
+// four centred targets t0..t0+3 (yc: n rows of tstride values), added to out
+// (4 rows of stride, at 0 before the first rows). Every entry is a sum over
+// the rows in their order of one product each, as a single target's loop sums
+// it; rows given in runs continue the same sums.
 void TargetCrossPlainOn(const double* cen, int n, int stride, const double* yc, int tstride,
                         int t0, double* out) {
   for (int q = 0; q < 4; ++q) {
@@ -549,9 +516,9 @@ bool TargetCrossProducts(const FactorGram& gram, const std::vector<const double*
     const int t0 = 4 * item;
     double* out = &cross[static_cast<std::size_t>(t0) * stride];
     if (avx2) {
-      TargetCrossAvx2(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
+      TargetCrossAvx2On(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
     } else {
-      TargetCrossPlain(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
+      TargetCrossPlainOn(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
     }
   };
   return RunServedImpl(tstride / 4, threads, host, body, nullptr);

@@ -118,31 +118,6 @@ bool RunServedImpl(int count, int threads, RegressionHost* host,
   return !cancelled;
 }
 
-// Rows a0..a0+3 of the cross products against columns from..stride-1 of the
-// centred n x stride matrix, into out (4 rows of stride). Every entry is a
-// sum over the rows in their order of one product each.
-void GramRowsPlain(const double* cen, int n, int stride, int a0, int from, double* out) {
-  for (int b0 = from; b0 < stride; b0 += 8) {
-    for (int h = 0; h < 4; h += 2) {
-      double acc0[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-      double acc1[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-      for (int i = 0; i < n; ++i) {
-        const double* r = cen + static_cast<std::size_t>(i) * stride;
-        const double u = r[a0 + h];
-        const double v = r[a0 + h + 1];
-        for (int t = 0; t < 8; ++t) {
-          acc0[t] += u * r[b0 + t];
-          acc1[t] += v * r[b0 + t];
-        }
-      }
-      for (int t = 0; t < 8; ++t) {
-        out[static_cast<std::size_t>(h) * stride + b0 + t] = acc0[t];
-        out[static_cast<std::size_t>(h + 1) * stride + b0 + t] = acc1[t];
-      }
-    }
-  }
-}
-
 typedef double V4 __attribute__((vector_size(32)));
 
 // Four rows of sums of an 8-column block, held in registers while the rows of
@@ -190,27 +165,11 @@ struct Sums4x8 {
   }
 };
 
-// The same on 256-bit vectors (multiplications and additions, no fused
-// multiply-add: the same roundings as GramRowsPlain).
-__attribute__((target("avx2"))) void GramRowsAvx2(const double* cen, int n, int stride, int a0,
-                                                  int from, double* out) {
-  for (int b0 = from; b0 < stride; b0 += 8) {
-    Sums4x8 s;
-    s.s00 = s.s01 = s.s10 = s.s11 = s.s20 = s.s21 = s.s30 = s.s31 = V4{0, 0, 0, 0};
-    for (int i = 0; i < n; ++i) {
-      const double* r = cen + static_cast<std::size_t>(i) * stride;
-      V4 x0, x1;
-      std::memcpy(&x0, r + b0, sizeof x0);
-      std::memcpy(&x1, r + b0 + 4, sizeof x1);
-      s.AddRows(r[a0], r[a0 + 1], r[a0 + 2], r[a0 + 3], x0, x1);
-    }
-    s.Store(out + b0, static_cast<std::size_t>(stride));
-  }
-}
-
-// The same as GramRowsPlain and GramRowsAvx2 on a run of rows, continuing the
-// sums in out (which the first run finds at 0): a sum carried over runs adds
-// the same products in the same order.
+// Rows a0..a0+3 of the cross products against columns from..stride-1 of the
+// centred n x stride matrix, added to out (4 rows of stride, at 0 before the
+// first rows). Every entry is a sum over the rows in their order of one
+// product each; rows given in runs continue the same sums. The 256-bit form
+// below multiplies and adds without fused multiply-add: the same roundings.
 void GramRowsPlainOn(const double* cen, int n, int stride, int a0, int from, double* out) {
   for (int b0 = from; b0 < stride; b0 += 8) {
     for (int q = 0; q < 4; ++q) {
@@ -457,9 +416,9 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
     const int from = a0 / 8 * 8;
     std::vector<double> block(static_cast<std::size_t>(4) * stride, 0.0);
     if (avx2) {
-      GramRowsAvx2(cen, n, stride, a0, from, block.data());
+      GramRowsAvx2On(cen, n, stride, a0, from, block.data());
     } else {
-      GramRowsPlain(cen, n, stride, a0, from, block.data());
+      GramRowsPlainOn(cen, n, stride, a0, from, block.data());
     }
     for (int q = 0; q < 4; ++q) {
       const int a = a0 + q;

@@ -202,6 +202,9 @@ std::string MonthText(int yyyymm) {
   return cp932::Format(CP932("%d年%d月").c_str(), yyyymm / 100, yyyymm % 100);
 }
 
+// The game as the collection's texts name it.
+std::string GameName(int g) { return g == 0 ? CP932("ﾐﾆﾛﾄ") : CP932("ﾛﾄ６"); }
+
 }  // namespace
 
 bool HpMain::CollectResultPages(int g) {
@@ -269,10 +272,11 @@ bool HpMain::CollectResultPages(int g) {
             // network's failure (-3 when no page got through at all).
             if (anyReached) AppendStatusLog(
                 kErrLogName, PhasePages(),
-                cp932::Format(CP932("ﾛﾄ%dの結果ﾍﾟｰｼﾞが%dか月続けてﾃﾞｰﾀを返さなかったため、"
+                cp932::Format(CP932("%sの結果ﾍﾟｰｼﾞが%dか月続けてﾃﾞｰﾀを返さなかったため、"
                                     "%s以降のﾍﾟｰｼﾞを要求しませんでした。")
                                   .c_str(),
-                              g + 5, kMonthsWithoutDrawsLimit, MonthText(months[k + 1]).c_str()));
+                              GameName(g).c_str(), kMonthsWithoutDrawsLimit,
+                              MonthText(months[k + 1]).c_str()));
             return false;
           }
           return true;
@@ -307,10 +311,10 @@ bool HpMain::MergeFetchedDraws(int g) {
     d.game = g;
     if ((prev && d.drawNo != prev->drawNo + 1) || !IsValidDraw(d, g, prev) || IsFutureDraw(d)) {
       AppendStatusLog(kErrLogName, PhasePages(),
-                      cp932::Format(CP932("ﾛﾄ%dの第%d回のﾃﾞｰﾀが欠けているか不正なため、"
+                      cp932::Format(CP932("%sの第%d回のﾃﾞｰﾀが欠けているか不正なため、"
                                           "これ以降のﾃﾞｰﾀを追加しませんでした。")
                                         .c_str(),
-                                    g + 5, prev ? prev->drawNo + 1 : d.drawNo));
+                                    GameName(g).c_str(), prev ? prev->drawNo + 1 : d.drawNo));
       return false;
     }
     Tables[g].push_back(d);
@@ -494,7 +498,7 @@ void HpMain::LotoGetClick() {
     }
     if (months.size() > 6) list += CP932("他");
     lead += cp932::Format(CP932("■%sの結果ﾍﾟｰｼﾞ(%s)を取得できませんでした。").c_str(),
-                          (g == 0 ? CP932("ﾐﾆﾛﾄ") : CP932("ﾛﾄ６")).c_str(), list.c_str());
+                          GameName(g).c_str(), list.c_str());
   }
 
   std::array<bool, 2> saveFailed = {false, false};
@@ -542,7 +546,7 @@ void HpMain::LotoGetClick() {
   // so, the count goes back to 0 and the run ends as a local file problem
   // (unless a stop ended the save's wait).
   for (int g = 0; g < 2; ++g) {
-    const std::string& name = g == 0 ? CP932("ﾐﾆﾛﾄ") : CP932("ﾛﾄ６");
+    const std::string name = GameName(g);
     if (saveFailed[g]) {
       lead += cp932::Format(CP932("■%sﾃﾞｰﾀを%d件取得しましたが、ﾌｧｲﾙに保存できませんでした。").c_str(),
                             name.c_str(), AddedCount[g]);

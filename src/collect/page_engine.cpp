@@ -263,8 +263,9 @@ void HpMainBase::LogFetchError(int index, const std::string& address, const std:
   const std::string urlLine =
       UrlInLog ? "\n -ErrorURL  :[" + std::to_string(index + 1) + "]" + address : std::string();
   AppendStatusLog(ErrLogPath, "Fetching The HTML File", message, urlLine);
-  // The same failure for the run's summary, with the server's reply number
-  // when it answered (a non-2xx reply is "Get Failed" in the log).
+  // The same failure for the run's summary, with the reply number when there
+  // was a reply: the server's, or the proxy's when it refused the tunnel (a
+  // non-2xx reply is "Get Failed" in the log).
   std::string status = message;
   if (message == RequestStatus && RequestReplyNumber >= 300)
     status += " (HTTP " + std::to_string(RequestReplyNumber) + ")";

@@ -88,7 +88,8 @@ class HpMainBase {
   int RetryCount = 0;
   int PageCounter = 0;
   std::string RequestStatus;
-  // The reply number of the last page GET (0 when no reply came).
+  // The reply number of the last page GET (0 when no reply came); a proxy's
+  // refusal of the tunnel counts as the reply.
   int RequestReplyNumber = 0;
   std::string RequestDetail;
   // The last GET of HttpGetToFile was sent, and reached the server (ReachedServer).

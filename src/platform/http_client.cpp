@@ -258,6 +258,11 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
 
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  // A proxy that refused the tunnel (CONNECT) gave the only answer there was:
+  // its reply number is the response's, as its header lines are.
+  long tunnelCode = 0;
+  curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &tunnelCode);
+  if (status == 0 && tunnelCode > 0 && (tunnelCode < 200 || tunnelCode > 299)) status = tunnelCode;
   response.status = static_cast<int>(status);
   response.headerText = std::move(t.header);
   response.bodyBytes = t.received;
@@ -271,8 +276,6 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request, bool head) {
   if (!cancelled && redirects == 0) {
     curl_off_t connectUs = 0;
     curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connectUs);
-    long tunnelCode = 0;
-    curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &tunnelCode);
     const bool tunnel = !proxy.empty() && StartsWithNoCase(request.url, "https://");
     if (connectUs == 0 && (timedOut || result != CURLE_OK)) {
       response.serverUnreached = true;

@@ -62,8 +62,10 @@ enum class HttpFailure {
 
 struct HttpResponse {
   HttpFailure failure = HttpFailure::Failed;
-  int status = 0;                  // reply number of the last response, 0 when none
-  std::string headerText;          // header lines of the last response
+  // Reply number and header lines of the last response: the server's, or the
+  // proxy's when it refused the tunnel (CONNECT) of an https address. 0 when none.
+  int status = 0;
+  std::string headerText;
   std::string body;                // when no bodyFd was given
   std::int64_t bodyBytes = 0;      // bytes of body received
   // Set when the failure lies before the server: the connection (to the

@@ -405,9 +405,20 @@ TEST_F(CollectionTest, WithoutAMakerServerPagesThatNeverReachedTheServerEndMinus
     const char* name;
     std::function<void()> setUp;
     int code;
+    const char* pageStatus = nullptr;  // how each failed page is named in the run's report
   };
   const Case cases[] = {
       {"connection refused", [&] { WriteSetting("set.ini", "ResultsHost", closed); }, -3},
+      {"proxy refusing the tunnel",
+       [&] {
+         viaProxyAt(serverPort);
+         WriteSetting("set.ini", "ResultsHost", "https://results.example");
+         ServedReply refused;
+         refused.status = 502;
+         refused.reason = "Bad Gateway";
+         Route("results.example:443", refused);
+       },
+       -3, " : Get Failed (HTTP 502)"},
       {"proxy not reachable", [&] { viaProxyAt(closed.substr(closed.find(':') + 1)); }, -3},
       {"proxy answering 502", [&] { viaProxyAt(serverPort); answerPages(502, "bad gateway"); }, -3},
       {"proxy answering 504", [&] { viaProxyAt(serverPort); answerPages(504, "timed out"); }, -3},
@@ -430,6 +441,11 @@ TEST_F(CollectionTest, WithoutAMakerServerPagesThatNeverReachedTheServerEndMinus
     auto hp = NewCollection();
     hp->FormActivate();
     EXPECT_EQ(hp->ResultCode, c.code);
+    if (c.pageStatus) {
+      EXPECT_FALSE(hp->PageFailures.empty());
+      for (const std::string& failure : hp->PageFailures)
+        EXPECT_TRUE(failure.ends_with(c.pageStatus)) << failure;
+    }
     if (c.code == -3) {
       EXPECT_FALSE(std::filesystem::exists("ErrLog.txt")) << ErrLog();
       EXPECT_TRUE(sink_.shown.empty());
@@ -532,8 +548,8 @@ TEST_F(CollectionTest, OnlyConsecutiveValidDrawsAreMerged) {
   EXPECT_EQ(Read(1).back().drawNo, 617);
   EXPECT_EQ(hp->AddedCount, (std::array<int, 2>{1, 2}));
   EXPECT_EQ(ErrLog(),
-            Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "ﾛﾄ5の第13回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。") +
-                Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "ﾛﾄ6の第618回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。") +
+            Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "ﾐﾆﾛﾄの第13回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。") +
+                Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "ﾛﾄ６の第618回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。") +
                 Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "最新ﾃﾞｰﾀの入手に失敗しました。"));
 }
 
@@ -542,7 +558,7 @@ TEST_F(CollectionTest, OnlyConsecutiveValidDrawsAreMerged) {
 TEST_F(CollectionTest, BrokenPagesNeverBecomeSavedDrawsAndTheirFailureIsReported) {
   const std::string pageFail = "最新ﾃﾞｰﾀの入手に失敗しました。";
   auto refusedFrom = [](int game, int drawNo) {
-    return "ﾛﾄ" + std::to_string(game) + "の第" + std::to_string(drawNo) +
+    return std::string(game == 5 ? "ﾐﾆﾛﾄ" : "ﾛﾄ６") + "の第" + std::to_string(drawNo) +
            "回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。";
   };
   const std::string miniIndex = "/takarakuji/loto/miniloto/index.html";
@@ -650,10 +666,10 @@ TEST_F(CollectionTest, BrokenPagesNeverBecomeSavedDrawsAndTheirFailureIsReported
        },
        -2, with12, all6_,
        Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)",
-             "ﾛﾄ5の結果ﾍﾟｰｼﾞが3か月続けてﾃﾞｰﾀを返さなかったため、2024年7月以降のﾍﾟｰｼﾞを要求しませんでした。",
+             "ﾐﾆﾛﾄの結果ﾍﾟｰｼﾞが3か月続けてﾃﾞｰﾀを返さなかったため、2024年7月以降のﾍﾟｰｼﾞを要求しませんでした。",
              "2099/06/01 21:00:00") +
            Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)",
-                 "ﾛﾄ6の結果ﾍﾟｰｼﾞが3か月続けてﾃﾞｰﾀを返さなかったため、2024年7月以降のﾍﾟｰｼﾞを要求しませんでした。",
+                 "ﾛﾄ６の結果ﾍﾟｰｼﾞが3か月続けてﾃﾞｰﾀを返さなかったため、2024年7月以降のﾍﾟｰｼﾞを要求しませんでした。",
                  "2099/06/01 21:00:00") +
            Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", pageFail, "2099/06/01 21:00:00"),
        Failed({202404, 202405, 202406}, {202404, 202405, 202406}),

@@ -207,6 +207,33 @@ TEST(CurlHttpClient, AConfiguredProxyIsUsedWhateverNoProxyInTheEnvironmentSays) 
   EXPECT_EQ(proxy.requestLines(), (std::vector<std::string>{"GET http://127.0.0.1:1/x"}));
 }
 
+// A proxy that refuses the tunnel (CONNECT) of an https address answered
+// the request itself: its reply number is the response's, and the server was
+// never reached.
+TEST(CurlHttpClient, AFailedTunnelGivesTheProxysReplyNumber) {
+  for (int code : {502, 403}) {
+    SCOPED_TRACE(code);
+    LoopbackHttpServer proxy([code](const ServedRequest&) {
+      ServedReply r;
+      r.status = code;
+      r.reason = "No Tunnel";
+      r.body = "no";
+      return r;
+    });
+    CurlHttpClient client;
+    HttpRequest q = Req("https://results.example/takarakuji/loto/miniloto/index.html");
+    q.proxyHost = "127.0.0.1";
+    q.proxyPort = proxy.port();
+    HttpResponse r = client.Get(q);
+    EXPECT_EQ(r.failure, HttpFailure::Failed);
+    EXPECT_EQ(r.status, code);
+    EXPECT_NE(r.headerText.find("No Tunnel"), std::string::npos) << r.headerText;
+    EXPECT_FALSE(ReachedServer(r));
+    EXPECT_EQ(proxy.requestLines(),
+              (std::vector<std::string>{"CONNECT results.example:443"}));
+  }
+}
+
 TEST(CurlHttpClient, BodyGoesToTheGivenFileAndExclusiveCreateRefusesExistingNames) {
   LoopbackHttpServer server([](const ServedRequest&) {
     ServedReply r;

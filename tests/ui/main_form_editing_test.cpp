@@ -478,6 +478,51 @@ TEST_F(MainFormEditingTest, ADamagedDrawFileIsNeverSavedShorter) {
   }
 }
 
+// Rows added with 行の追加 and deleted again were never draws of the file:
+// with its count lowered by 5, five of them deleted do not let the save drop
+// the five draws the count hides. Five real draws deleted still save.
+TEST_F(MainFormEditingTest, RowsAddedAndDeletedAgainDoNotUnlockAShorterSave) {
+  const std::string whole = testing::ReadFileBytes(dir_.file("OL5.dat"));
+  std::string lowered = whole;
+  lowered[0] = static_cast<char>(lowered[0] - 5);
+  testing::WriteFileBytes(dir_.file("OL5.dat"), lowered);
+  Start();
+  PopupCatcher popups;
+  ASSERT_EQ(sink_.shown.size(), 1u);  // the start names the fault
+  const std::size_t n = form_->Tables(0).size();
+  ASSERT_EQ(n, 1326u);
+  for (int i = 0; i < 5; ++i) {
+    Grid().SetCurrent(2, static_cast<int>(n));
+    form_->miAddClick();
+    ASSERT_EQ(form_->Tables(0).size(), n + 1);
+    form_->miDelClick();  // an empty row goes without a question
+    ASSERT_EQ(form_->Tables(0).size(), n);
+  }
+  form_->sbSaveClick();
+  ASSERT_EQ(sink_.shown.size(), 2u);
+  EXPECT_EQ(sink_.LastText().rfind("OL5.DATへ保存しませんでした。\n過去データファイル(OL5.dat)が正しくありません。", 0), 0u)
+      << sink_.LastText();
+  EXPECT_TRUE(popups.texts.empty());
+  EXPECT_TRUE(testing::ReadFileBytes(dir_.file("OL5.dat")) == lowered);  // byte-identical
+  form_.reset();
+
+  testing::WriteFileBytes(dir_.file("OL5.dat"), whole);
+  sink_.shown.clear();
+  Start();
+  sink_.yesNoAnswer = MsgAnswer::Yes;  // each row with data is asked about
+  const DrawTable before = form_->Tables(0);
+  for (int i = 0; i < 5; ++i) {
+    Grid().SetCurrent(2, static_cast<int>(before.size()) - i);
+    form_->miDelClick();
+  }
+  EXPECT_EQ(sink_.shown.size(), 5u);
+  form_->sbSaveClick();
+  EXPECT_EQ(popups.texts, std::vector<std::string>{"OL5.DATへ保存しました"});
+  DrawTable saved;
+  ASSERT_EQ(ReadDrawTable(saved, 0, kDrawFilePositionOffset, "L5"), DrawFileState::Whole);
+  EXPECT_EQ(saved, DrawTable(before.begin(), before.end() - 5));
+}
+
 // A file whose size and count agree but whose newest draw holds a number out
 // of range is mended in the grid: once it is put right, the save writes it.
 TEST_F(MainFormEditingTest, ADrawOutOfRangeInTheEditableRowsIsMendedInTheGrid) {

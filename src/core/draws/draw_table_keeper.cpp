@@ -74,6 +74,35 @@ void DrawTableKeeper::NoteDeletedRows(int game, int count) {
   if (IsGame(game) && count > 0) known_[game].deleted += count;
 }
 
+std::size_t DrawTableKeeper::DeletedDrawsMissing(int game, const DrawTable& table) const {
+  const Known& k = known_[game];
+  if (k.deleted <= 0) return 0;
+  // A row deleted counts only for a draw of the file as read that the table
+  // no longer holds: a row added and deleted in the same session was never
+  // a draw of the file.
+  DrawTable read;
+  DecodeDrawFile(k.bytes, game, offset_, read);
+  auto numbers = [](const DrawTable& t) {
+    std::vector<int32_t> n;
+    n.reserve(t.size());
+    for (const lottbl& d : t) n.push_back(d.drawNo);
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  const std::vector<int32_t> before = numbers(read), now = numbers(table);
+  // Each draw of the table stands for one draw of the file at most.
+  std::size_t missing = 0;
+  for (std::size_t i = 0, j = 0; i < before.size(); ++i) {
+    while (j < now.size() && now[j] < before[i]) ++j;
+    if (j < now.size() && now[j] == before[i]) {
+      ++j;
+    } else {
+      ++missing;
+    }
+  }
+  return std::min(missing, static_cast<std::size_t>(k.deleted));
+}
+
 bool DrawTableKeeper::LosesDraws(int game, const DrawTable& table, std::string& why) const {
   const Known& k = known_[game];
   if (!k.seen || k.state == StoredFileRead::Missing) return false;
@@ -91,7 +120,8 @@ bool DrawTableKeeper::LosesDraws(int game, const DrawTable& table, std::string& 
       held = std::max<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 0,
                                    (k.bytes.size() - 4) / kPackedDrawSize);
     }
-    if (held <= table.size() + static_cast<std::size_t>(k.deleted)) return false;
+    if (held <= table.size()) return false;
+    if (held <= table.size() + DeletedDrawsMissing(game, table)) return false;
     if (count >= 0 && k.bytes.size() == 4 + kPackedDrawSize * static_cast<std::size_t>(count)) {
       // A sound file, and a table that lost draws other than by deleted rows.
       why = cp932::Format(CP932("%sの%zu件より少ない%zu件は保存できません（過去データは行削除でのみ減らせます）。").c_str(),

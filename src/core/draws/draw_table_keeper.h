@@ -7,7 +7,9 @@
 //   - every grid cell of the shown game holds half-width digits only,
 //   - the table loses no draw the file holds: the file's draws (the larger of
 //     its count and the whole records its size holds) are no more than the
-//     table's draws and the rows the user deleted since the read. A file
+//     table's draws and the rows the user deleted since the read, these
+//     counted only up to the draws read from the file that the table no
+//     longer holds (a row added and deleted again is no draw of the file). A file
 //     whose count was lowered or that was cut inside a record reads short,
 //     and writing what was read would drop its last draws for good; a file
 //     that exists but could not be read is never written over either,
@@ -113,6 +115,10 @@ class DrawTableKeeper {
   // True when writing `table` would drop draws of the file as last read, or
   // the file could not be read; `why` := the refusal's text.
   bool LosesDraws(int game, const DrawTable& table, std::string& why) const;
+  // The rows deleted since the read that stand for draws of the file as last
+  // read or written: at most as many as those draws missing from `table`
+  // (matched by draw number).
+  std::size_t DeletedDrawsMissing(int game, const DrawTable& table) const;
 
   int offset_;
   Known known_[kGameCount];

@@ -225,6 +225,45 @@ TEST_F(DrawTableKeeperTest, OnlyDeletedRowsOrRetypedDrawsLetASaveThrough) {
   EXPECT_TRUE(std::filesystem::is_directory("OL5.dat"));
 }
 
+// A deleted row stands for a draw only when a draw of the file as read is
+// missing from the table: rows added and deleted again in one session (the
+// window counts every 行削除) never let a save drop the draws a lowered count
+// hides, while real draws deleted still save.
+TEST_F(DrawTableKeeperTest, RowsAddedAndDeletedAgainDoNotCountAsDeletedDraws) {
+  std::string lowered = original_;
+  lowered[0] = static_cast<char>(lowered[0] - 5);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t dropped;  // real draws deleted from the end of the table
+    int deleted;          // rows deleted in the window
+    SaveOutcome outcome;
+  } cases[] = {
+      {"count - 5, a row added and deleted five times", lowered, 0, 5, SaveOutcome::RefusedFile},
+      {"count - 5, one real draw and four added rows deleted", lowered, 1, 5, SaveOutcome::RefusedFile},
+      {"five real draws deleted", original_, 5, 5, SaveOutcome::Saved},
+      {"one real draw and two added rows deleted", original_, 1, 3, SaveOutcome::Saved},
+      {"two real draws, one counted", original_, 2, 1, SaveOutcome::RefusedFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteFileBytes("OL5.dat", c.bytes);
+    DrawTableKeeper keeper;
+    DrawTable table;
+    keeper.Read(kMiniLoto, table);
+    table.resize(table.size() - c.dropped);
+    keeper.NoteDeletedRows(kMiniLoto, c.deleted);
+    EXPECT_EQ(keeper.Save(kMiniLoto, table).outcome, c.outcome);
+    DrawTable back;
+    ReadDrawTable(back, kMiniLoto, kDrawFilePositionOffset, "L5");
+    if (c.outcome == SaveOutcome::Saved) {
+      EXPECT_EQ(back, table);
+    } else {
+      EXPECT_TRUE(testing::ReadFileBytes("OL5.dat") == c.bytes);  // byte-identical
+    }
+  }
+}
+
 // A draw file rewritten since the keeper read it (a collection, a batch run,
 // another instance) is not overwritten; reading it again makes saving possible.
 TEST_F(DrawTableKeeperTest, AFileChangedSinceTheReadIsNotOverwritten) {

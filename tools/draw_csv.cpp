@@ -6,11 +6,16 @@
 //       The table must pass the program's draw check (every draw of the
 //       game, valid after the one before, its weekday, not after today) and
 //       hold every draw number from its first to its last; a table with fewer
-//       draws than the file it replaces is refused unless --force is given.
+//       draws than the intact draws of the file it replaces (what to-csv
+//       writes of it) is refused unless --force is given.
 //   draw_csv to-csv <5|6> [folder] [out.csv]
 //       reads OL5.dat or OL6.dat of the folder, writes the text to out.csv
-//       (default: standard output); a file that fails the draw-file check is
-//       written as read, its fault named, with exit code 1
+//       (default: standard output). Of a file that fails the draw-file check
+//       it writes the intact draws: every whole record, whatever the count
+//       says, that passes the draw check against the one before it; the
+//       file's fault and each record left out (with its values) go to
+//       standard error, and the exit code is 1. So to-csv then to-dat keeps
+//       every intact draw of a damaged file.
 //
 // The installation's data/OL5.dat and data/OL6.dat are made with
 //   build/tools/draw_csv to-dat 5 ../shared/data/miniloto-history.csv data
@@ -51,6 +56,32 @@ bool EnterFolder(const std::string& folder) {
   RemoveLeftoverFiles(".");
   RemoveLeftoverPageFolders();
   return true;
+}
+
+// One draw as a line of the history text, without its line end.
+std::string CsvLine(const lottbl& draw, int game) {
+  const std::string text = DrawTableToCsv(DrawTable{draw}, game);
+  const std::size_t from = text.find('\n') + 1;
+  return text.substr(from, text.size() - from - 1);
+}
+
+// "draw 7" or "draws 1327 to 1331" for each run of `gone` (a subset of the
+// ascending `draws`) that follows one another in `draws`, joined by ", ".
+std::string RunsText(const DrawTable& draws, const std::vector<bool>& gone) {
+  std::string text;
+  for (std::size_t i = 0; i < draws.size();) {
+    if (!gone[i]) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < draws.size() && gone[j + 1]) ++j;
+    if (!text.empty()) text += ", ";
+    text += i == j ? "draw " + std::to_string(draws[i].drawNo)
+                   : "draws " + std::to_string(draws[i].drawNo) + " to " + std::to_string(draws[j].drawNo);
+    i = j + 1;
+  }
+  return text;
 }
 
 // The largest history text read: far more than any draw history needs.
@@ -104,13 +135,27 @@ int ToDat(int game, const std::string& csvPath, const std::string& folder, bool 
   // The count of the file replaced and the write, under the file's lock.
   FileLock lock;
   lock.Acquire(name);
-  DrawTable old;
-  if (ReadDrawTable(old, game, kDrawFilePositionOffset, base) != DrawFileState::Missing &&
-      table.size() < old.size() && !force) {
-    std::fprintf(stderr,
-                 "draw_csv: %s holds %zu draws, %s only %zu; nothing written (--force replaces it)\n",
-                 name.c_str(), old.size(), csvPath.c_str(), table.size());
-    return 1;
+  // A file's draws are judged as to-csv writes them: its intact draws,
+  // whatever its count says, so a damaged file's draws are not lost to a
+  // history made from what its count named.
+  std::string bytes;
+  if (ReadStoredFile(name, bytes, kMaxDrawFileSize) == StoredFileRead::Ok && !force) {
+    DrawTable records;
+    DecodeWholeRecords(bytes, game, kDrawFilePositionOffset, records);
+    const DrawTable old = IntactDraws(records, game);
+    if (table.size() < old.size()) {
+      std::vector<bool> gone(old.size());
+      std::size_t t = 0;
+      for (std::size_t i = 0; i < old.size(); ++i) {
+        while (t < table.size() && table[t].drawNo < old[i].drawNo) ++t;
+        gone[i] = t == table.size() || table[t].drawNo != old[i].drawNo;
+      }
+      std::fprintf(stderr,
+                   "draw_csv: %s holds %zu intact draws, %s only %zu: %s would go; nothing written "
+                   "(--force replaces it)\n",
+                   name.c_str(), old.size(), csvPath.c_str(), table.size(), RunsText(old, gone).c_str());
+      return 1;
+    }
   }
   if (!WriteDrawTable(table, kDrawFilePositionOffset, base)) {
     std::fprintf(stderr, "draw_csv: cannot write %s in %s: %s\n", name.c_str(), folder.c_str(),
@@ -126,24 +171,37 @@ int ToCsv(int game, const std::string& folder, const std::string& outPath) {
   if (!EnterFolder(folder)) return 1;
   const std::string base = DrawFileBaseName(game);
   const std::string name = DrawFileName(kDrawFilePositionOffset, base);
-  // The text is written from what was read, also from a failing file (so it
-  // can be mended and written back with to-dat); the fault is named on
-  // standard error and the exit code says so.
+  std::string bytes;
+  const StoredFileRead read = ReadStoredFile(name, bytes, kMaxDrawFileSize);
+  if (read == StoredFileRead::Missing) {
+    std::fprintf(stderr, "draw_csv: cannot read %s in %s\n", name.c_str(), folder.c_str());
+    return 1;
+  }
+  if (read != StoredFileRead::Ok) {
+    std::fprintf(stderr, "draw_csv: %s: %s\n", name.c_str(),
+                 cp932::ToUtf8(UnreadableDrawFileReason(read)).c_str());
+    return 1;
+  }
   DrawTable table;
   DrawTableFault fault;
   int code = 0;
-  switch (ReadCheckedDrawTable(table, game, kDrawFilePositionOffset, base, fault)) {
-    case DrawFileCheck::Missing:
-      std::fprintf(stderr, "draw_csv: cannot read %s in %s\n", name.c_str(), folder.c_str());
-      return 1;
-    case DrawFileCheck::Failed:
-      std::fprintf(stderr, "draw_csv: %s: %s; %zu draws read\n", name.c_str(),
-                   cp932::ToUtf8(fault.reason).c_str(), table.size());
-      if (fault.fault == DrawFault::Unreadable) return 1;
-      code = 1;
-      break;
-    case DrawFileCheck::Passed:
-      break;
+  if (!CheckDrawFileImage(bytes, game, kDrawFilePositionOffset, table, &fault)) {
+    // A failing file: its intact draws are written (so the text can be
+    // written back with to-dat, and the draws left out typed in again), the
+    // fault and the records left out named, and the exit code says so.
+    code = 1;
+    if (fault.fault == DrawFault::Size)
+      std::fprintf(stderr, "draw_csv: %s: %s\n", name.c_str(), cp932::ToUtf8(fault.reason).c_str());
+    DrawTable records;
+    DecodeWholeRecords(bytes, game, kDrawFilePositionOffset, records);
+    std::vector<DrawTableFault> leftOut;
+    table = IntactDraws(records, game, &leftOut);
+    for (const DrawTableFault& f : leftOut) {
+      std::fprintf(stderr, "draw_csv: %s: record %zu left out: %s: %s\n", name.c_str(), f.index + 1,
+                   cp932::ToUtf8(f.reason).c_str(), CsvLine(records[f.index], game).c_str());
+    }
+    std::fprintf(stderr, "draw_csv: %s: %zu whole records, %zu intact draws written\n", name.c_str(),
+                 records.size(), table.size());
   }
   const std::string text = DrawTableToCsv(table, game);
   if (out.empty()) {

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "child_process.h"
+#include "core/draws/draw_file.h"
 #include "test_support.h"
 #include "tool_run.h"
 
@@ -182,6 +183,116 @@ TEST(DrawFileTools, ToDatRefusesBadHistoriesAndKeepsTheFile) {
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")).size(), 4u + 64 * 99);
   }
+}
+
+// The repair the program's messages recommend, to-csv then to-dat, keeps every
+// intact draw of a damaged draw file: to-csv writes every whole record that
+// passes the draw check, whatever the count says, names the fault and exits
+// with 1; to-dat takes the text back without --force. A text with fewer
+// draws than the file's intact ones is refused unless --force is given.
+TEST(DrawFileTools, ToCsvThenToDatKeepsEveryIntactDraw) {
+  for (int game : {5, 6}) {
+    const std::string g = std::to_string(game);
+    const std::string name = "OL" + g + ".dat";
+    SCOPED_TRACE(name);
+    const std::string whole = Shipped(name);
+    const std::size_t n = (whole.size() - 4) / 64;
+    std::string history;  // the text of the shipped file
+    {
+      testing::TempDir dir;
+      WriteFileBytes(dir.file(name), whole);
+      const testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", g}, dir.path().string(), 30);
+      ASSERT_EQ(run.code, 0) << run.err;
+      history = run.out;
+    }
+    // The text and the file without the last `k` draws.
+    const auto historyBut = [&](std::size_t k) {
+      std::size_t end = history.size();
+      for (std::size_t i = 0; i < k; ++i) end = history.rfind('\n', end - 2) + 1;
+      return history.substr(0, end);
+    };
+    const auto fileBut = [&](std::size_t k) {
+      std::string bytes = whole.substr(0, 4 + 64 * (n - k));
+      const uint32_t count = static_cast<uint32_t>(n - k);
+      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(count >> (8 * i));
+      return bytes;
+    };
+    std::string lowered = whole, raised = whole;
+    lowered[0] = static_cast<char>(lowered[0] - 5);
+    raised[0] = static_cast<char>(raised[0] + 5);
+    const struct {
+      const char* what;
+      std::string bytes;
+      std::size_t kept;  // the intact draws
+    } cases[] = {
+        {"count - 5", lowered, n},
+        {"count + 5", raised, n},
+        {"cut by one byte", whole.substr(0, whole.size() - 1), n - 1},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      testing::TempDir dir;
+      WriteFileBytes(dir.file(name), c.bytes);
+      testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", g, ".", "h.csv"}, dir.path().string(), 30);
+      EXPECT_EQ(run.code, 1);
+      EXPECT_NE(run.err.find("draw_csv: " + name + ": ファイルの大きさ("), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(std::to_string(c.kept) + " intact draws written"), std::string::npos) << run.err;
+      EXPECT_EQ(ReadFileBytes(dir.file("h.csv")), historyBut(n - c.kept));
+      run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", g, "h.csv", "."}, dir.path().string(), 30);
+      EXPECT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(ReadFileBytes(dir.file(name)), fileBut(n - c.kept));
+    }
+    {
+      // The draws the lowered count names, over that file: refused, then forced.
+      testing::TempDir dir;
+      WriteFileBytes(dir.file(name), lowered);
+      WriteFileBytes(dir.file("h.csv"), historyBut(5));
+      testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", g, "h.csv", "."}, dir.path().string(), 30);
+      EXPECT_EQ(run.code, 1);
+      const std::string last = std::to_string(n);
+      EXPECT_NE(run.err.find("draw_csv: " + name + " holds " + last + " intact draws, h.csv only " +
+                             std::to_string(n - 5) + ": draws " + std::to_string(n - 4) + " to " + last +
+                             " would go; nothing written (--force replaces it)"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(ReadFileBytes(dir.file(name)), lowered);
+      run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "--force", g, "h.csv", "."}, dir.path().string(), 30);
+      EXPECT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(ReadFileBytes(dir.file(name)), fileBut(5));
+    }
+  }
+}
+
+// A record that fails the draw check (here draw 500 with a wrong weekday) is
+// left out of the text and named with its values; the draws after it are
+// written. The text then lacks that draw, so to-dat refuses it until the line
+// is put back (the text has no weekday: the date gives it).
+TEST(DrawFileTools, ToCsvLeavesOutAFailingRecordAndNamesIt) {
+  const std::string whole = Shipped("OL5.dat");
+  DrawTable table;
+  ASSERT_EQ(DecodeDrawFile(whole, kMiniLoto, kDrawFilePositionOffset, table), DrawFileState::Whole);
+  table[499].weekday = (table[499].weekday + 1) % 7;
+  testing::TempDir dir;
+  WriteFileBytes(dir.file("OL5.dat"), EncodeDrawFile(table, kDrawFilePositionOffset));
+  testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", "5", ".", "h.csv"}, dir.path().string(), 30);
+  EXPECT_EQ(run.code, 1);
+  const std::string named = "draw_csv: OL5.dat: record 500 left out: 第500回: 曜日が日付と合いません: ";
+  const std::size_t at = run.err.find(named);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  const std::string line = run.err.substr(at + named.size(), run.err.find('\n', at) - at - named.size());
+  EXPECT_EQ(line.rfind("500,", 0), 0u) << line;
+  EXPECT_NE(run.err.find("1331 whole records, 1330 intact draws written"), std::string::npos) << run.err;
+  std::string text = ReadFileBytes(dir.file("h.csv"));
+  run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "5", "h.csv", "."}, dir.path().string(), 30);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("draw 500 is missing"), std::string::npos) << run.err;
+  const std::size_t draw501 = text.find("\n501,") + 1;
+  ASSERT_NE(draw501, 0u);
+  text.insert(draw501, line + "\n");
+  WriteFileBytes(dir.file("h.csv"), text);
+  run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "5", "h.csv", "."}, dir.path().string(), 30);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")), whole);
 }
 
 // A draw file that draw_csv cannot write is named with the system's cause:

@@ -156,33 +156,56 @@ int FirstUnpackedField(const lottbl& d, int game) {
   return -1;
 }
 
-}  // namespace
-
-bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault, bool checkFuture) {
-  if (fault) *fault = DrawTableFault{};
+// The checks of CheckDrawTable for one draw at position `index`, after
+// `previous` (none for the first).
+bool CheckTableDraw(const lottbl& d, int game, const lottbl* previous, std::size_t index,
+                    DrawTableFault* fault, bool checkFuture) {
   static const std::string wrongGame = CP932("ゲームが違います");
   static const std::string notOfGame = CP932("このゲームにない数字または等級があります");
   static const std::string weekday = CP932("曜日が日付と合いません");
   static const std::string future = CP932("日付が今日より後です");
   static const std::string notPacked = CP932("値が大きすぎて保存できません");
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const lottbl& d = table[i];
-    if (d.game != game) return Fail(fault, DrawFault::WrongGame, i, 0, d, wrongGame);
-    if (!HoldsOnlyItsGame(d, game)) return Fail(fault, DrawFault::NotOfGame, i, -1, d, notOfGame);
-    int field = -1;
-    std::string why;
-    if (!CheckDraw(d, game, i ? &table[i - 1] : nullptr, &field, &why)) {
-      return Fail(fault, DrawFault::Invalid, i, field, d, why);
-    }
-    if (d.weekday != WeekdayOf(d.year, d.month, d.day)) {
-      return Fail(fault, DrawFault::Weekday, i, kWeekdayField, d, weekday);
-    }
-    if (checkFuture && IsFutureDraw(d)) return Fail(fault, DrawFault::Future, i, kYearField, d, future);
-    if (!DrawFitsPackedForm(d)) {
-      return Fail(fault, DrawFault::NotPacked, i, FirstUnpackedField(d, game), d, notPacked);
-    }
+  if (d.game != game) return Fail(fault, DrawFault::WrongGame, index, 0, d, wrongGame);
+  if (!HoldsOnlyItsGame(d, game)) return Fail(fault, DrawFault::NotOfGame, index, -1, d, notOfGame);
+  int field = -1;
+  std::string why;
+  if (!CheckDraw(d, game, previous, &field, &why)) {
+    return Fail(fault, DrawFault::Invalid, index, field, d, why);
+  }
+  if (d.weekday != WeekdayOf(d.year, d.month, d.day)) {
+    return Fail(fault, DrawFault::Weekday, index, kWeekdayField, d, weekday);
+  }
+  if (checkFuture && IsFutureDraw(d)) return Fail(fault, DrawFault::Future, index, kYearField, d, future);
+  if (!DrawFitsPackedForm(d)) {
+    return Fail(fault, DrawFault::NotPacked, index, FirstUnpackedField(d, game), d, notPacked);
   }
   return true;
+}
+
+}  // namespace
+
+bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault, bool checkFuture) {
+  if (fault) *fault = DrawTableFault{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!CheckTableDraw(table[i], game, i ? &table[i - 1] : nullptr, i, fault, checkFuture)) return false;
+  }
+  return true;
+}
+
+DrawTable IntactDraws(const DrawTable& records, int game, std::vector<DrawTableFault>* leftOut,
+                      bool checkFuture) {
+  if (leftOut) leftOut->clear();
+  DrawTable kept;
+  kept.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    DrawTableFault fault;
+    if (CheckTableDraw(records[i], game, kept.empty() ? nullptr : &kept.back(), i, &fault, checkFuture)) {
+      kept.push_back(records[i]);
+    } else if (leftOut) {
+      leftOut->push_back(std::move(fault));
+    }
+  }
+  return kept;
 }
 
 bool CheckDrawFileImage(std::string_view bytes, int game, int positionOffset, DrawTable& table,

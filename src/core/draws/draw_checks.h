@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/draws/lottery.h"
 #include "core/files/atomic_file.h"
@@ -65,6 +66,14 @@ struct DrawTableFault {
 // table passes; otherwise `fault` names the first faulty draw.
 bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault = nullptr,
                     bool checkFuture = true);
+
+// The draws of `records` (a draw file's whole records, DecodeWholeRecords)
+// that a repair keeps: each record that passes the checks of CheckDrawTable
+// against the last record kept, in file order. The table returned passes
+// CheckDrawTable. `leftOut` := the faults of the records passed over, `index`
+// being the record's position in `records`.
+DrawTable IntactDraws(const DrawTable& records, int game,
+                      std::vector<DrawTableFault>* leftOut = nullptr, bool checkFuture = true);
 
 // THE check of a draw file's bytes, for the local files and the downloaded
 // ones alike: the file ends where its count says (4 + 64 n bytes for the

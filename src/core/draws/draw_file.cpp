@@ -90,15 +90,10 @@ std::string EncodeDrawFile(const DrawTable& table, int positionOffset) {
   return out;
 }
 
-DrawFileState DecodeDrawFile(std::string_view bytes, int game, int positionOffset,
-                             DrawTable& table) {
-  table.clear();
-  if (bytes.size() < 4) return DrawFileState::Short;
-  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-  const int32_t count = le::LoadI32(b);
-  if (count < 0) return DrawFileState::Short;
-  const std::size_t held = (bytes.size() - 4) / kPackedDrawSize;
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), held);
+namespace {
+
+// Decodes the first `n` records of the bytes (all of them whole).
+void DecodeRecords(const uint8_t* b, std::size_t n, int game, int positionOffset, DrawTable& table) {
   table.reserve(n);
   PackedDraw p;
   for (std::size_t i = 0; i < n; ++i) {
@@ -110,7 +105,30 @@ DrawFileState DecodeDrawFile(std::string_view bytes, int game, int positionOffse
     d.game = game;
     table.push_back(d);
   }
+}
+
+std::size_t WholeRecords(std::string_view bytes) {
+  return bytes.size() < 4 ? 0 : (bytes.size() - 4) / kPackedDrawSize;
+}
+
+}  // namespace
+
+DrawFileState DecodeDrawFile(std::string_view bytes, int game, int positionOffset,
+                             DrawTable& table) {
+  table.clear();
+  if (bytes.size() < 4) return DrawFileState::Short;
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  const int32_t count = le::LoadI32(b);
+  if (count < 0) return DrawFileState::Short;
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), WholeRecords(bytes));
+  DecodeRecords(b, n, game, positionOffset, table);
   return n == static_cast<std::size_t>(count) ? DrawFileState::Whole : DrawFileState::Short;
+}
+
+void DecodeWholeRecords(std::string_view bytes, int game, int positionOffset, DrawTable& table) {
+  table.clear();
+  DecodeRecords(reinterpret_cast<const uint8_t*>(bytes.data()), WholeRecords(bytes), game,
+                positionOffset, table);
 }
 
 DrawFileState ReadDrawTable(DrawTable& table, int game, int positionOffset,

@@ -97,5 +97,8 @@ bool WriteDrawTable(const DrawTable& table, int positionOffset, const std::strin
 std::string EncodeDrawFile(const DrawTable& table, int positionOffset);
 DrawFileState DecodeDrawFile(std::string_view bytes, int game, int positionOffset,
                              DrawTable& table);
+// Every whole record the bytes hold after the count, whatever the count says
+// (a count lowered by hand or by damage hides records that are still there).
+void DecodeWholeRecords(std::string_view bytes, int game, int positionOffset, DrawTable& table);
 
 }  // namespace orvex

@@ -142,25 +142,33 @@ TEST(DrawFile, ShortAndMissingFiles) {
   hugeCount[3] = '\x7F';  // count 2147483647 over one record
   std::string negativeCount = whole;
   negativeCount[3] = '\x80';
+  std::string lowCount = whole;
+  lowCount[0] = 5;
 
+  // `records`: what the count lets a read take; `wholeRecords`: every whole
+  // record the bytes hold, whatever the count says.
   struct Case {
     const char* what;
     std::string bytes;
     DrawFileState state;
-    size_t records;
+    size_t records, wholeRecords;
   } cases[] = {
-      {"count 10 over 9 records", whole.substr(0, 4 + 64 * 9), DrawFileState::Short, 9},
-      {"a cut record is dropped", whole.substr(0, 4 + 64 * 9 + 63), DrawFileState::Short, 9},
-      {"count 2147483647 over 1", hugeCount, DrawFileState::Short, 1},
-      {"count cut short", whole.substr(0, 3), DrawFileState::Short, 0},
-      {"negative count", negativeCount, DrawFileState::Short, 0},
-      {"bytes after the records", whole + "xyz", DrawFileState::Whole, 10},
+      {"count 10 over 9 records", whole.substr(0, 4 + 64 * 9), DrawFileState::Short, 9, 9},
+      {"a cut record is dropped", whole.substr(0, 4 + 64 * 9 + 63), DrawFileState::Short, 9, 9},
+      {"count 2147483647 over 1", hugeCount, DrawFileState::Short, 1, 1},
+      {"count cut short", whole.substr(0, 3), DrawFileState::Short, 0, 0},
+      {"negative count", negativeCount, DrawFileState::Short, 0, 10},
+      {"count 5 over 10 records", lowCount, DrawFileState::Whole, 5, 10},
+      {"bytes after the records", whole + "xyz", DrawFileState::Whole, 10, 10},
   };
   for (const Case& c : cases) {
     WriteFileBytes(dir.file("OL6.dat"), c.bytes);
     DrawTable t = GoldenTable(kLoto6);
     EXPECT_EQ(ReadDrawTable(t, kLoto6, kDrawFilePositionOffset, "L6"), c.state) << c.what;
     ASSERT_EQ(t.size(), c.records) << c.what;
+    EXPECT_TRUE(std::equal(t.begin(), t.end(), ten.begin())) << c.what;
+    DecodeWholeRecords(c.bytes, kLoto6, kDrawFilePositionOffset, t);
+    ASSERT_EQ(t.size(), c.wholeRecords) << c.what;
     EXPECT_TRUE(std::equal(t.begin(), t.end(), ten.begin())) << c.what;
   }
 

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     mainForm.SetChartWindow(&chartView);
     ui::AttachAnalysisGrids(orvexForm, &chartView);
     mainForm.show();
-    code = QApplication::exec();
+    code = ui::RunMainLoop();
   } catch (const std::exception& e) {
     ui::ReportEscapedException(e.what());
     code = 1;

@@ -1,5 +1,6 @@
 #include "ui/orvex_application.h"
 
+#include <QThread>
 #include <exception>
 #include <string>
 
@@ -8,6 +9,12 @@
 #include "core/text/cp932.h"
 
 namespace orvex::ui {
+namespace {
+
+// Set by the first exception that escapes; the program ends with 1.
+bool escaped = false;
+
+}  // namespace
 
 OrvexApplication::OrvexApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -30,7 +37,18 @@ void ReportEscapedException(const char* what) {
   // A batch start ends with its failure (exit code 1), whatever it had done.
   CurrentBatchReport().failed = true;
   Messages().Show(r);
-  QCoreApplication::exit(1);
+  escaped = true;
+  // Only where a loop runs: with none, QCoreApplication::exit() would make
+  // every loop until the next exec() return at once, and exec() would then
+  // run the main loop to its ordinary end (exit code 0).
+  if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0)
+    QCoreApplication::exit(1);
+}
+
+int RunMainLoop() {
+  if (escaped) return 1;
+  const int code = QApplication::exec();
+  return escaped ? 1 : code;
 }
 
 }  // namespace orvex::ui

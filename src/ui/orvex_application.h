@@ -13,8 +13,15 @@ class OrvexApplication : public QApplication {
 };
 
 // Shows an exception that escaped (its text, CP932 or ASCII; null for one
-// that is no std::exception) through Messages() and makes every running event
-// loop of the application return 1.
+// that is no std::exception) through Messages() and marks a batch run failed.
+// The program then ends with exit code 1: every event loop that runs returns
+// 1 at once (and every one started later, up to the main loop's end), and
+// RunMainLoop() gives 1, without running the loop when none ran yet (an
+// exception while the windows are made).
 void ReportEscapedException(const char* what);
+
+// The application's main loop, as QApplication::exec() runs it; 1 when an
+// exception escaped before it (the loop is not run) or while it ran.
+int RunMainLoop();
 
 }  // namespace orvex::ui

@@ -69,11 +69,24 @@ function(orvex_test_folder name dir)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# orvex_leave_out(<folders...>)
+# Source or test folders that this configuration does not build (the windows
+# and their tests without ORVEX_GUI). The folder checks below accept their
+# files; every other folder still needs its library or test program.
+function(orvex_leave_out)
+  foreach(folder ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY ORVEX_LEFT_OUT_FOLDERS ${CMAKE_SOURCE_DIR}/${folder})
+  endforeach()
+endfunction()
+
 # orvex_check_source_folders()
-# Every source file under src/ lies in a folder that some orvex_library takes:
-# a new subfolder that no library lists would otherwise be left out silently.
+# Every source file under src/ lies in a folder that some orvex_library takes
+# (or that orvex_leave_out names): a new subfolder that no library lists would
+# otherwise be left out silently.
 function(orvex_check_source_folders)
   get_property(known GLOBAL PROPERTY ORVEX_SOURCE_FOLDERS)
+  get_property(left_out GLOBAL PROPERTY ORVEX_LEFT_OUT_FOLDERS)
+  list(APPEND known ${left_out})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
   foreach(f ${files})
     get_filename_component(d ${f} DIRECTORY)
@@ -84,9 +97,12 @@ function(orvex_check_source_folders)
 endfunction()
 
 # orvex_check_test_folders()
-# The same for the test programs: every *_test.cpp under tests/ is built.
+# The same for the test programs: every *_test.cpp under tests/ is built
+# (or lies in a folder that orvex_leave_out names).
 function(orvex_check_test_folders)
   get_property(known GLOBAL PROPERTY ORVEX_TEST_FOLDERS)
+  get_property(left_out GLOBAL PROPERTY ORVEX_LEFT_OUT_FOLDERS)
+  list(APPEND known ${left_out})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
   foreach(f ${files})
     get_filename_component(d ${f} DIRECTORY)

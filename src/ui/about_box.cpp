@@ -83,7 +83,7 @@ TAboutBox::TAboutBox(QWidget* owner)
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
   setFixedSize(kPanelWidth + 2 * kMargin + 2, panelBottom + 8 + 25 + kMargin);
-  move(CenteredOnScreen(frameGeometry().size()));
+  move(CenteredOnScreen(this));
 }
 
 TAboutBox::TAboutBox(QWidget* owner, const std::string& appName, const std::string& subtitle)

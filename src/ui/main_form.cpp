@@ -308,7 +308,7 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
   // 7.-9. Settings, the start sound, the chart window's width.
   LoadWindowSettings();
   OfferOtherGame(ShownGame);
-  move(CenteredOnScreen(size()));
+  move(CenteredOnScreen(this));
   KeepOnScreen(this);  // a size saved on a larger screen
   soundsLoaded_ = LoadSoundBundle();
   if (soundsLoaded_) PlaySound(SoundSlot::Start, false);

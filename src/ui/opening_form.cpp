@@ -29,7 +29,7 @@ TOpeningForm::TOpeningForm(QWidget* owner)
   Image1->hide();
   Image1->setPixmap(QPixmap(kOpeningPicture));
   Image2->setGeometry(0, 0, kWidth, kHeight);
-  move(CenteredOnScreen(size()));
+  move(CenteredOnScreen(this));
 }
 
 TOpeningForm::~TOpeningForm() = default;

@@ -56,7 +56,7 @@ void TRadioGroupMenuForm::FormActivate() {
   const QSize hint = sizeHint();
   const bool callerWidth = testAttribute(Qt::WA_Resized);
   resize(callerWidth ? std::max(width(), hint.width()) : hint.width(), hint.height());
-  move(CenteredOnScreen(frameGeometry().size()));
+  move(CenteredOnScreen(this));
 }
 
 void TRadioGroupMenuForm::showEvent(QShowEvent* e) {

@@ -176,7 +176,7 @@ void TFixFntForm::FormActivate() {
   btDown->setVisible(ShowFontButtons);
 
   if (Position.x() < 0)
-    move(CenteredOnScreen(QSize(width, height)));
+    move(CenteredOnScreen(this));
   else
     move(Position);
   KeepOnScreen(this);  // a text at the mouse near an edge, or a screen below 640 x 480

@@ -193,7 +193,7 @@ void TMsgPopForm::showEvent(QShowEvent* event) {
   const QSize client(width + 2 * Margin, height + Margin + band);
   setFixedSize(client);
   if (ShowNoMore) btNoMore->move(0, client.height() - band);
-  move(CenteredOnScreen(client));
+  move(CenteredOnScreen(this));
   KeepOnScreen(this);
   QTimer::singleShot(0, this, &TMsgPopForm::FormActivate);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -240,6 +242,21 @@ TEST_F(MainFormTest, SettingsOutsideTheirRangesGiveTheDefaults) {
     EXPECT_EQ(form.Game(), c.game);
     EXPECT_EQ(form.Separator, c.separator);
   }
+}
+
+TEST_F(MainFormTest, AZeroSavedSizeOpensCentredAtTheLayoutsMinimum) {
+  Store("M_Width", "0");
+  Store("M_Height", "0");
+  TMainForm& form = Start();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect outer = form.frameGeometry();
+  EXPECT_GE(form.width(), form.minimumSizeHint().width());
+  EXPECT_GE(form.height(), form.minimumSizeHint().height());
+  EXPECT_TRUE(screen.contains(outer));
+  // Centred by the size it got (the frame may come only once it is shown).
+  const int frame = outer.width() - form.width();
+  EXPECT_LE(std::abs(outer.center().x() - screen.center().x()), frame) << outer.x();
+  EXPECT_LE(std::abs(outer.center().y() - screen.center().y()), frame) << outer.y();
 }
 
 TEST_F(MainFormTest, ChartHintUntilTheUserAnswersYes) {

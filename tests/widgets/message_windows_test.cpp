@@ -333,7 +333,7 @@ TEST(FixFnt, ShowFixedFontMessageDefaults) {
     WhenShown<TFixFntForm>([&](TFixFntForm* f) {
       panelShown = f->ShowButtonPanel || f->Panel1->height() > 0;
       pos = f->pos();
-      expected = m.atMouse ? QCursor::pos() : CenteredOnScreen(f->size());
+      expected = m.atMouse ? QCursor::pos() : CenteredOnScreen(f);
       f->btOk->click();
     });
     ShowFixedFontMessage("x", "c", m.mode, false, 9);

@@ -1,6 +1,8 @@
 #include "platform/qt/screen.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -10,7 +12,60 @@
 namespace orvex {
 namespace {
 std::atomic<int> pinnedPpi{0};
+
+// The frame's share of the window's outer size: none before the window
+// manager has framed the window, and none at all without a window manager.
+QSize FrameExtra(const QWidget* window) { return window->frameGeometry().size() - window->size(); }
+
+bool Framed(const QWidget* window) { return FrameExtra(window) != QSize(0, 0); }
+
+// Windows the window manager never frames.
+bool Frameless(const QWidget* window) {
+  if (window->windowFlags() & Qt::FramelessWindowHint) return true;
+  switch (window->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop: return true;
+    default: return false;
+  }
 }
+
+// Places a window once more when its frame arrives: a window manager frames a
+// window when it maps it, after the program has placed it by its client area.
+class FrameWatch : public QObject {
+ public:
+  explicit FrameWatch(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+  }
+
+  static void Arm(QWidget* window) {
+    FrameWatch* watch = nullptr;
+    for (QObject* child : window->children())
+      if (!watch) watch = dynamic_cast<FrameWatch*>(child);
+    if (!watch) watch = new FrameWatch(window);
+    watch->armed_ = true;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!armed_ || watched != window_) return false;
+    const QEvent::Type t = event->type();
+    if (t != QEvent::Move && t != QEvent::Resize && t != QEvent::Show) return false;
+    if (!Framed(window_)) return false;
+    armed_ = false;
+    // After the event, so that the window's own handlers have seen its
+    // geometry first.
+    QMetaObject::invokeMethod(
+        window_, [w = window_] { KeepOnScreen(w); }, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  bool armed_ = false;
+};
+}  // namespace
 
 int ScreenPixelsPerInch() {
   const int pinned = pinnedPpi.load();
@@ -32,12 +87,20 @@ QSize ScreenSize() {
   return QSize(640, 480);
 }
 
-QPoint CenteredOnScreen(QSize windowSize) {
+QSize SizeWhenShown(QWidget* window) {
+  if (!window->isVisible()) {
+    window->ensurePolished();
+    if (QLayout* layout = window->layout()) layout->activate();
+  }
+  return window->size();
+}
+
+QPoint CenteredOnScreen(QWidget* window) {
+  const QSize outer = SizeWhenShown(window) + FrameExtra(window);
   QPoint origin(0, 0);
   if (QScreen* s = QGuiApplication::primaryScreen()) origin = s->geometry().topLeft();
   const QSize screen = ScreenSize();
-  return origin + QPoint((screen.width() - windowSize.width()) / 2,
-                         (screen.height() - windowSize.height()) / 2);
+  return origin + QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
 }
 
 QRect AvailableArea() {
@@ -56,6 +119,20 @@ QRect FitInto(const QRect& rect, const QRect& area) {
   return QRect(left, top, w, h);
 }
 
+WindowPlacement PlaceOnArea(QPoint outerTopLeft, QSize clientSize, QSize frameExtra,
+                            QSize minimumClient, const QRect& area) {
+  const QRect outer(outerTopLeft, clientSize + frameExtra);
+  const QRect fitted = FitInto(outer, area);
+  QSize client = clientSize;
+  if (fitted.size() != outer.size())
+    client = (fitted.size() - frameExtra).expandedTo(minimumClient).expandedTo(QSize(1, 1));
+  const QSize got = client + frameExtra;
+  QPoint topLeft = FitInto(QRect(fitted.topLeft(), got), area).topLeft();
+  if (got.width() > area.width()) topLeft.setX(area.left());
+  if (got.height() > area.height()) topLeft.setY(area.top());
+  return {topLeft, client};
+}
+
 void KeepOnScreen(QWidget* window) {
   if (!window) return;
   window = window->window();
@@ -65,22 +142,17 @@ void KeepOnScreen(QWidget* window) {
     if (s->availableGeometry().width() > 0 && s->availableGeometry().height() > 0)
       area = s->availableGeometry();
   }
-  // The frame's share of the outer size; none before the window manager has
-  // framed the window (and none at all without a window manager).
-  const QSize frameExtra = window->frameGeometry().size() - window->size();
-  const QRect outer(window->pos(), window->size() + frameExtra);
-  const QRect fitted = FitInto(outer, area);
-  if (fitted.size() != outer.size())
-    window->resize(std::max(1, fitted.width() - frameExtra.width()),
-                   std::max(1, fitted.height() - frameExtra.height()));
-  // A window that cannot shrink as far (its minimum size) still starts at the
-  // area's left and top edge.
-  const QSize got = window->size() + frameExtra;
-  const QRect placed = FitInto(QRect(fitted.topLeft(), got), area);
-  QPoint topLeft = placed.topLeft();
-  if (got.width() > area.width()) topLeft.setX(area.left());
-  if (got.height() > area.height()) topLeft.setY(area.top());
-  if (topLeft != window->pos()) window->move(topLeft);
+  const QSize frameExtra = FrameExtra(window);
+  WindowPlacement place = PlaceOnArea(window->pos(), SizeWhenShown(window), frameExtra,
+                                      window->minimumSize(), area);
+  if (place.clientSize != window->size()) {
+    window->resize(place.clientSize);
+    // A size the window refuses (its maximum) is placed as it is.
+    if (window->size() != place.clientSize)
+      place = PlaceOnArea(window->pos(), window->size(), frameExtra, window->size(), area);
+  }
+  if (place.outerTopLeft != window->pos()) window->move(place.outerTopLeft);
+  if (frameExtra == QSize(0, 0) && !Frameless(window)) FrameWatch::Arm(window);
 }
 
 }  // namespace orvex

@@ -19,8 +19,15 @@ void SetScreenPixelsPerInch(int ppi);
 // Size of the primary screen in pixels (640 x 480 when there is none).
 QSize ScreenSize();
 
-// Top-left corner that centres a window of the given size on the screen.
-QPoint CenteredOnScreen(QSize windowSize);
+// The size a window has when it is shown: a window not yet shown is first
+// raised to its layout's minimum, as showing it would do (a saved size of 0 x 0
+// opens at that minimum).
+QSize SizeWhenShown(QWidget* window);
+
+// Top-left corner (the position QWidget::move takes) that centres the window
+// on the screen by the size it really gets, its frame included when the
+// window manager has given it one.
+QPoint CenteredOnScreen(QWidget* window);
 
 // The part of the primary screen that windows may use (the screen less the
 // desktop's panels; the whole screen without a window manager).
@@ -30,11 +37,26 @@ QRect AvailableArea();
 // taller: a rectangle already inside stays where it is.
 QRect FitInto(const QRect& rect, const QRect& area);
 
+// Where a window goes so that its outer rectangle (the client area plus the
+// frame the window manager draws around it) lies on the area.
+struct WindowPlacement {
+  QPoint outerTopLeft;  // the frame's top-left corner
+  QSize clientSize;
+};
+
+// The outer rectangle moved onto the area and, where it is larger, the client
+// shrunk until the frame fits (never below the client's minimum, nor below
+// 1 x 1). An outer rectangle that still does not fit starts at the area's
+// left or top edge, so that the title bar stays within reach.
+WindowPlacement PlaceOnArea(QPoint outerTopLeft, QSize clientSize, QSize frameExtra,
+                            QSize minimumClient, const QRect& area);
+
 // Places a top-level window wholly on the available area of its screen, its
-// frame included when the window manager has given it one: moved onto it,
-// and shrunk to it when larger. A maximised or full-screen window is left to
-// the window manager. Every window that restores or computes its position or
-// size goes through here.
+// frame included (PlaceOnArea). A maximised or full-screen window is left to
+// the window manager. A window manager frames a window only once it is on the
+// screen: until then the client area alone is placed, and the placement is
+// made again when the frame's size arrives. Every window that restores or
+// computes its position or size goes through here.
 void KeepOnScreen(QWidget* window);
 
 // A size in points as pixels at the given resolution: |points x ppi / 72|,

@@ -9,15 +9,19 @@
 //
 // "orvex-loto Nerk [5|6]" is the unattended batch run (core/batch/batch_session.h):
 // one run per program folder, every box answered without showing and logged,
-// the exit code saying how the run went.
+// the exit code saying how the run went. Standard error stays empty unless
+// the run fails: Qt's own messages go to AnalysisLog.txt.
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QtGlobal>
 
 #include "core/batch/batch_session.h"
 #include "core/messages/message_sink.h"
@@ -31,12 +35,29 @@
 #include "ui/pictures.h"
 #include "widgets/long_text_window.h"
 
+namespace {
+
+// A batch's handler of Qt's messages (a platform without window hints, no
+// sound server, no runtime folder): each one a line of the detail log. Only
+// a fatal one, after which Qt ends the process, goes to standard error too.
+void BatchQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  std::string line = "[qt] ";
+  if (context.category != nullptr && std::strcmp(context.category, "default") != 0)
+    line += std::string(context.category) + ": ";
+  line += text.toStdString();
+  orvex::AppendDetailLine(line);
+  if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace orvex;
   // Before the application object: a batch start without a display takes the
   // offscreen platform, and a second run in the same folder ends here.
   BatchSession batch(argc, argv);
   if (!batch.Begin()) return batch.ExitCode();
+  if (batch.batch()) qInstallMessageHandler(BatchQtMessage);
   ui::OrvexApplication app(argc, argv);
   // The caption of the message boxes. Not the display name: on Linux Qt
   // appends that to every window title.
@@ -61,10 +82,10 @@ int main(int argc, char** argv) {
   try {
     ui::TMainForm mainForm;
     // In the program folder, which the main window has entered: the detail
-    // lines of this run (a batch's store builds, the analysis window's
-    // sounds) go to AnalysisLog.txt, replaced at each start.
-    if (!OpenDetailLog("AnalysisLog.txt"))
-      std::fprintf(stderr, "orvex-loto: cannot write AnalysisLog.txt; its lines go here\n");
+    // lines of this run go to AnalysisLog.txt, replaced at a start unless
+    // another running instance writes it. A batch opened it at its start.
+    if (!batch.batch() && !OpenDetailLog(kDetailLogName))
+      std::fprintf(stderr, "orvex-loto: cannot write %s; its lines go here\n", kDetailLogName);
     // The analysis window and the chart window live as long as the main
     // window; the road shows the analysis window modally.
     ui::TOrvexForm orvexForm(mainForm, &mainForm);
@@ -97,6 +118,8 @@ int main(int argc, char** argv) {
     code = 1;
   }
   if (&Messages() == &sink) SetMessageSink(nullptr);
-  OpenDetailLog("");
-  return batch.ExitCode(code);
+  // A batch's log stays open until the session goes, after the
+  // application object, so that Qt's last words find it too.
+  if (!batch.batch()) OpenDetailLog("");
+  return batch.Finish(code);
 }

@@ -526,19 +526,17 @@ bool TMainForm::LoadSoundBundle() {
   std::vector<std::string> buffers;
   const std::string path = ExeDir + "/" + "wav";
   if (!ReadEncryptedArchive(subtitle_, path, kSoundCount, buffers)) {
-    // The program goes on without sounds; standard error says why, once.
+    // The program goes on without sounds; a notice says why, once (standard
+    // error; a batch's detail log).
     if (!soundFailureSaid_) {
       soundFailureSaid_ = true;
       std::error_code ec;
       if (std::filesystem::exists(path, ec))
-        std::fprintf(stderr,
-                     "orvex-loto: the sound bundle %s cannot be read with the key in force "
-                     "(ProductSubtitle of set.ini, or the built-in one); a changed ProductSubtitle "
-                     "leaves it unreadable: no sounds are played\n",
-                     path.c_str());
+        Messages().Notice("orvex-loto: the sound bundle " + path +
+                          " cannot be read with the key in force (ProductSubtitle of set.ini, or the "
+                          "built-in one); a changed ProductSubtitle leaves it unreadable: no sounds are played");
       else
-        std::fprintf(stderr, "orvex-loto: the sound bundle %s is missing: no sounds are played\n",
-                     path.c_str());
+        Messages().Notice("orvex-loto: the sound bundle " + path + " is missing: no sounds are played");
     }
     return false;
   }

@@ -1278,8 +1278,6 @@ void TOrvexForm::PlaySound(AnalysisSound sound) {
     case AnalysisSound::Loss: slot = SoundSlot::Loss; break;
     case AnalysisSound::Gain: slot = SoundSlot::Gain; break;
   }
-  // Logged too: a machine without an audio device plays nothing.
-  LogDetail("analysis window: sound slot " + std::to_string(static_cast<int>(slot)));
   main_.PlaySound(slot);
 }
 

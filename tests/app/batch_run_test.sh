@@ -11,11 +11,19 @@
 # The four back/forward-test stores of the cut histories are built once into
 # the store cache (orvex_analyze --build) and copied into each folder.
 #
+# Every case: no line of Qt's own on standard error; nothing at all there
+# after exit 0, the failure after any other code.
+#
 # Cases:
 #   stores     builds the store cache afresh (the fixture step of CTest)
 #   full       flock kv_auto.lock ./orvex-loto Nerk: exit 0, the draw files
 #              extended, both CSV files, only the two index pages asked for,
-#              no ErrLog.txt
+#              no ErrLog.txt; AnalysisLog.txt of an earlier run replaced, Qt's
+#              lines and the summary in it
+#   scratch    Nerk 5 without the MiniLoto stores, while another instance
+#              writes AnalysisLog.txt: both stores built, exit 0, no
+#              ErrLog.txt; the regression's "MULREG ERROR" in AnalysisLog.txt
+#              after the other instance's line
 #   failed-3   Nerk 5, ResultsHost at a closed port and no MakerHost (as
 #              shipped): only miniloto.csv, the -3 answer on standard
 #              error, the connection failure named in ErrLog.txt, exit 4
@@ -108,7 +116,27 @@ run() {  # [--no-lock] args...
      timeout 600 faketime -f '@2025-04-23 21:00:00' "${cmd[@]}" > "$work/stdout" 2> "$work/stderr")
   code=$?
   set -e
+  check_stderr
 }
+
+# Qt's own lines go to AnalysisLog.txt, never to standard error; a run that
+# ends 0 writes nothing there.
+check_stderr() {
+  if grep -Eq 'QStandardPaths|XDG_RUNTIME_DIR|PulseAudio|propagateSizeHints|This plugin|^qt\.|^Q[A-Za-z]*:' "$work/stderr"; then
+    fail "a line of Qt on standard error"
+  fi
+  if [ -f "$folder/AnalysisLog.txt" ]; then
+    local line
+    while IFS= read -r line; do
+      if grep -qxF -- "$line" "$work/stderr"; then fail "Qt's \"$line\" on standard error"; fi
+    done < <(sed -n 's/^\[qt\] //p' "$folder/AnalysisLog.txt")
+  fi
+  if [ "$code" = 0 ] && [ -s "$work/stderr" ]; then fail "exit 0 with standard error"; fi
+  return 0
+}
+
+# The failure is named on standard error.
+stderr_names() { grep -qF -- "$1" "$work/stderr" || fail "standard error does not say \"$1\""; }
 
 check_csv() {  # <file> <draw> <date> <numbers>
   local f=$folder/$1
@@ -127,6 +155,7 @@ no_csv() { [ ! -e "$folder/miniloto.csv" ] && [ ! -e "$folder/loto6.csv" ] || fa
 
 case $case in
   full)
+    printf 'line of an earlier run\n' > "$folder/AnalysisLog.txt"
     run Nerk
     [ $code = 0 ] || fail "exit $code"
     cmp -s "$folder/OL5.dat" "$src/data/OL5.dat" || fail "OL5.dat is not the shipped one"
@@ -141,6 +170,27 @@ case $case in
     [ "$(cat "$work/requests.log")" = "GET /takarakuji/loto/miniloto/index.html
 GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/requests.log")"
     [ ! -e "$folder/ErrLog.txt" ] || fail "ErrLog.txt: $(cat "$folder/ErrLog.txt")"
+    log=$folder/AnalysisLog.txt
+    ! grep -q "earlier run" "$log" || fail "AnalysisLog.txt of the earlier run kept"
+    grep -q '^\[qt\] ' "$log" || fail "no line of Qt in AnalysisLog.txt"
+    grep -qF "データ収集の結果:" "$log" || fail "no summary in AnalysisLog.txt"
+    ! grep -q "sound slot" "$log" || fail "sound lines in AnalysisLog.txt"
+    ;;
+  scratch)
+    rm "$folder/bf5n.dat" "$folder/bf5y.dat"
+    # The window of another start writes the log meanwhile.
+    printf 'line of the window\n' > "$folder/AnalysisLog.txt"
+    exec 8>> "$folder/AnalysisLog.txt"
+    flock -s 8
+    run Nerk 5
+    exec 8>&-
+    [ $code = 0 ] || fail "exit $code"
+    [ -s "$folder/bf5n.dat" ] && [ -s "$folder/bf5y.dat" ] || fail "the stores were not built"
+    check_csv miniloto.csv 1332 2025/4/29 5
+    [ ! -e "$folder/ErrLog.txt" ] || fail "ErrLog.txt: $(iconv -f CP932 -t UTF-8 "$folder/ErrLog.txt")"
+    [ "$(head -1 "$folder/AnalysisLog.txt")" = "line of the window" ] || fail "the window's line is gone"
+    grep -qxF "[message] MULREG ERROR(insufficient data or some exception)" "$folder/AnalysisLog.txt" ||
+      fail "the failed fit's notice is not in AnalysisLog.txt"
     ;;
   failed-3)
     closed=$(closed_port)
@@ -150,13 +200,14 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     check_csv miniloto.csv 1330 2025/4/15 5
     [ ! -e "$folder/loto6.csv" ] || fail "loto6.csv written"
     grep -q -- "-> No" "$work/stderr" || fail "no answer of the -3 question on standard error"
+    stderr_names "index.html : Connection Failed"
     grep -q "Connection Failed" "$folder/ErrLog.txt" || fail "the connection failure not named in ErrLog.txt"
     ;;
   not-held)
     run --no-lock Nerk
     [ $code = 2 ] || fail "exit $code"
     no_csv
-    grep -q "kv_auto.lock is not held" "$work/stderr" || fail "no notice"
+    stderr_names "kv_auto.lock is not held"
     ;;
   unwritable)
     mkdir -p "$folder/miniloto.csv/inside"
@@ -164,6 +215,7 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     [ $code = 1 ] || fail "exit $code"
     check_csv loto6.csv 1993 2025/4/24 6
     grep -q "miniloto.csv" "$folder/ErrLog.txt" || fail "no ErrLog.txt entry"
+    stderr_names "予想結果ファイル miniloto.csv を保存できませんでした。"
     ;;
   missing)
     rm "$folder/OL6.dat"
@@ -171,6 +223,7 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     [ $code = 1 ] || fail "exit $code"
     no_csv
     [ ! -s "$work/requests.log" ] || fail "requests: $(cat "$work/requests.log")"
+    stderr_names "ﾃﾞｰﾀﾌｧｲﾙがありません"
     ;;
   future)
     cp "$src/data/OL6.dat" "$folder/OL6.dat"
@@ -178,6 +231,7 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     run Nerk
     [ $code = 1 ] || fail "exit $code"
     no_csv
+    stderr_names "PCの現在日付より新しい過去データあります。"
     ;;
   other-run)
     exec 9> "$folder/orvex-batch.lock"
@@ -186,6 +240,7 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     exec 9>&-
     [ $code = 3 ] || fail "exit $code"
     no_csv
+    stderr_names "another batch run holds orvex-batch.lock"
     ;;
   page-500)
     run Nerk
@@ -194,7 +249,7 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     check_csv loto6.csv 1993 2025/4/24 6
     page="/takarakuji/loto/miniloto/index.html : Get Failed (HTTP 500)"
     grep -qF "$page" "$folder/ErrLog.txt" || fail "ErrLog.txt does not name the page: $(cat "$folder/ErrLog.txt")"
-    grep -qF "$page" "$work/stderr" || fail "standard error does not name the page"
+    stderr_names "$page"
     ;;
   store-dir|store-dir-500)
     rm "$folder/bf6n.dat"
@@ -211,6 +266,7 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     done
     ! grep -qF "(暦占あり):" "$work/errlog.utf8" || fail "an almanac analysis named"
     ! grep -qF "[B] (" "$work/errlog.utf8" || fail "a [B] analysis named"
+    stderr_names "  [FFM] No.1 (暦占なし): $reason"
     if [ $case = store-dir-500 ]; then
       grep -qF "miniloto/index.html : Get Failed (HTTP 500)" "$folder/ErrLog.txt" || fail "the page is not named"
     fi

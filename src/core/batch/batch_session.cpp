@@ -16,6 +16,7 @@ BatchSession::BatchSession(int argc, const char* const* argv) : start_(ParseBatc
 BatchSession::~BatchSession() {
   if (sinkInstalled_ && &Messages() == &sink_) SetMessageSink(nullptr);
   if (sinkInstalled_) SetLockWaitNotice({});
+  if (detailLogOpened_) OpenDetailLog("");
 }
 
 std::string ExecutableFolder() {
@@ -32,12 +33,17 @@ bool BatchSession::Begin(const std::string& programFolder) {
     CurrentBatchReport().otherBatchRunning = true;
     return false;
   }
+  // Before any window: what Qt and the windows say from their start on
+  // finds the log open.
+  detailLogOpened_ = OpenDetailLog(folder_ + "/" + kDetailLogName);
+  if (!detailLogOpened_)
+    std::fprintf(stderr, "orvex-loto: cannot write %s; its lines go here\n", kDetailLogName);
   sink_.SetErrorLog(folder_ + "/ErrLog.txt");
   ReinstallSink();
   // A stored file held by another process (a window's long store build): the
-  // batch waits without limit, saying so.
+  // batch waits without limit, saying so in the detail log.
   SetLockWaitNotice([](const std::string& path) {
-    std::fprintf(stderr, "orvex-loto: %s is in use: waiting for the lock\n", path.c_str());
+    Messages().Notice("orvex-loto: " + path + " is in use: waiting for the lock");
   });
   return true;
 }
@@ -50,6 +56,12 @@ void BatchSession::ReinstallSink() {
 
 int BatchSession::ExitCode(int nonBatchCode) const {
   return start_.batch ? BatchExitCode(CurrentBatchReport()) : nonBatchCode;
+}
+
+int BatchSession::Finish(int nonBatchCode, std::FILE* report) {
+  const int code = ExitCode(nonBatchCode);
+  if (start_.batch && sinkInstalled_ && code != 0) sink_.ReleaseReport(report);
+  return code;
 }
 
 BatchProbeAction ProbeBatch(bool batchMode, const std::string& qtPlatformName,

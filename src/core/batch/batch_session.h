@@ -5,12 +5,13 @@
 //   if (!batch.Begin()) return batch.ExitCode();  // 3: another run holds the folder
 //   ... windows; the analysis window's showing ends with
 //   switch (ProbeBatch(batchMode, QGuiApplication::platformName().toStdString())) ...
-//   return batch.ExitCode();
+//   return batch.Finish();
 //
 // Without the batch word every call does nothing and ExitCode() gives the
 // code it is handed.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "core/batch/batch_start.h"
@@ -32,13 +33,15 @@ class BatchSession {
   int batchGame() const { return start_.batchGame; }
 
   // For a batch start, before any window: takes kBatchRunLockName of the
-  // program folder (held to the end of the session) and installs the
+  // program folder (held to the end of the session), opens the folder's
+  // detail log kDetailLogName (to the end of the session) and installs the
   // unattended message sink writing to the folder's "ErrLog.txt". The folder
   // is the executable's ("/proc/self/exe") unless one is given; a wait for
-  // a stored file's lock is said on standard error. False
-  // when another run holds the lock: the notice is on standard error and the
-  // report says so (exit code 3). A lock file that cannot be opened at all is
-  // said on standard error and the run goes on without it.
+  // a stored file's lock is a notice of the detail log. False when another
+  // run holds the lock: the notice is on standard error and the report says
+  // so (exit code 3). A lock file that cannot be opened at all, or a detail
+  // log that cannot be written, is said on standard error and the run goes
+  // on without it.
   bool Begin(const std::string& programFolder = {});
 
   // Puts the unattended sink back after a window had installed its own.
@@ -48,12 +51,19 @@ class BatchSession {
   // code handed in (the event loop's).
   int ExitCode(int nonBatchCode = 0) const;
 
+  // ExitCode at the end of the run. A batch that failed (any code but 0)
+  // writes the report lines its sink kept (the collection's summary, the
+  // failures' boxes) to `report`, standard error by default; one that went
+  // well leaves them in the detail log only.
+  int Finish(int nonBatchCode = 0, std::FILE* report = stderr);
+
  private:
   BatchStart start_;
   std::string folder_;
   HeldFileLock runLock_;
   UnattendedMessageSink sink_;
   bool sinkInstalled_ = false;
+  bool detailLogOpened_ = false;
 };
 
 // What the analysis window does at the end of its showing (the batch probe).

@@ -21,6 +21,9 @@ inline constexpr const char* kBatchWord = "Nerk";
 inline constexpr const char* kBatchProbeLockName = "kv_auto.lock";
 inline constexpr const char* kBatchRunLockName = "orvex-batch.lock";
 
+// The detail log of the program folder (core/messages/message_sink.h).
+inline constexpr const char* kDetailLogName = "AnalysisLog.txt";
+
 struct BatchStart {
   bool batch = false;  // the first argument is the batch word
   // The analysis window's BatchGame: 5 MiniLoto only, 6 Loto6 only, any other

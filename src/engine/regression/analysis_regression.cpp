@@ -18,9 +18,7 @@ void AnalysisRegressionHost::Pump() { ctx_.Host().ProcessMessages(); }
 bool AnalysisRegressionHost::BatchMode() const { return ctx_.inputs.batchMode; }
 
 void AnalysisRegressionHost::ShowMessage(const std::string& text) {
-  MessageRequest request;
-  request.text = text;
-  ctx_.Host().ShowMessage(request);
+  ctx_.Host().ShowMessage(NoticeRequest(text));
 }
 
 bool AnalysisRegressionHost::RecordsBoxes() const { return ctx_.inputs.batchMode; }

@@ -2,11 +2,17 @@
 
 namespace orvex {
 
-void RegressionHost::ShowMessage(const std::string& text) { orvex::ShowMessage(text); }
+void RegressionHost::ShowMessage(const std::string& text) { Messages().Show(NoticeRequest(text)); }
 
-MessageRequest RegressionHost::YesNoRequest(const std::string& text) {
+MessageRequest RegressionHost::NoticeRequest(const std::string& text) {
   MessageRequest request;
   request.text = text;
+  request.notice = true;
+  return request;
+}
+
+MessageRequest RegressionHost::YesNoRequest(const std::string& text) {
+  MessageRequest request = NoticeRequest(text);
   request.icon = MsgIcon::Information;
   request.buttons = MsgButtons::YesNo;
   request.nonInteractive = MsgAnswer::No;

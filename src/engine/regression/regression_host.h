@@ -34,11 +34,16 @@ class RegressionHost {
   // and nothing blocks.
   virtual bool BatchMode() const { return false; }
   // With BatchMode: true when the failure report still goes out as its box
-  // and question to a sink that only records them (the batch run's: standard
-  // error and the error log); the question then takes the answer that
-  // suppresses further reports, so it is recorded once. False: a log line.
+  // and question to a sink that only records them (the batch run's); the
+  // question then takes the answer that suppresses further reports, so it is
+  // recorded once. False: a log line.
   virtual bool RecordsBoxes() const { return false; }
-  // A plain message box (CP932 text). Default: orvex::ShowMessage.
+  // The regression's box and question are the failure report of a fit
+  // ("MULREG ERROR…" and whether to show it again). A failed fit loses
+  // nothing by itself (its caller goes on with what it has), so their
+  // requests are marked as notices (MessageRequest::notice): an unattended
+  // run keeps them apart from its failures.
+  // A plain message box (CP932 text). Default: orvex::Messages().
   virtual void ShowMessage(const std::string& text);
   // An information box with the buttons Yes and No (CP932 text); true for
   // Yes. Default: orvex::Messages(), answering No when no one can be asked.
@@ -47,6 +52,8 @@ class RegressionHost {
   virtual void Log(const std::string& line);
 
  protected:
+  // The box ShowMessage shows: plain, OK.
+  static MessageRequest NoticeRequest(const std::string& text);
   // The box AskYesNo shows: information icon, Yes and No, answered No when
   // no one can be asked.
   static MessageRequest YesNoRequest(const std::string& text);

@@ -74,6 +74,39 @@ TEST(BatchSession, ABatchHoldsTheFolderLogsItsBoxesAndEndsWithItsCode) {
   CurrentBatchReport() = {};
 }
 
+// A batch that goes well says nothing on standard error: its lines are in the
+// folder's detail log. One that fails writes its report lines (not the
+// notices) at the end.
+TEST(BatchSession, OnlyAFailedBatchWritesItsReport) {
+  testing::TempDir dir;
+  const std::string folder = dir.path().string();
+  const std::string out = dir.file("stderr");
+  CurrentBatchReport() = {};
+  const char* batch[] = {"orvex-loto", "Nerk"};
+  const std::string summary = CP932("データ収集の結果:\n■ﾐﾆﾛﾄﾃﾞｰﾀを2件追加しﾌｧｲﾙに保存しました。");
+  for (const int collection : {0, -3}) {
+    testing::WriteFileBytes(folder + "/AnalysisLog.txt", "earlier run\n");
+    {
+      BatchSession session(2, batch);
+      ASSERT_TRUE(session.Begin(folder));
+      Messages().Notice("orvex-loto: the sound bundle wav is missing: no sounds are played");
+      Messages().Log(summary);
+      CurrentBatchReport().batchRan = true;
+      CurrentBatchReport().collectionResult = collection;
+      std::FILE* to = std::fopen(out.c_str(), "w");
+      ASSERT_NE(to, nullptr);
+      EXPECT_EQ(session.Finish(0, to), collection == 0 ? 0 : 4);
+      std::fclose(to);
+    }
+    EXPECT_EQ(testing::ReadFileBytes(out), collection == 0 ? "" : "[log] " + cp932::ToUtf8(summary) + "\n");
+    EXPECT_EQ(testing::ReadFileBytes(folder + "/AnalysisLog.txt"),
+              "orvex-loto: the sound bundle wav is missing: no sounds are played\n[log] " +
+                  cp932::ToUtf8(summary) + "\n");
+    EXPECT_FALSE(DetailLogOpen());  // closed with the session
+  }
+  CurrentBatchReport() = {};
+}
+
 TEST(BatchSession, ABatchWithoutADisplayTakesTheOffscreenPlatform) {
   EnvScope env;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.Unset(name);

@@ -981,6 +981,7 @@ TEST(FfmWindow, RegressionFailureIsReportedOncePerBuild) {
   ASSERT_EQ(f.host.messages.size(), 2u);
   EXPECT_EQ(f.host.messages[0].text, "MULREG ERROR(insufficient data or some exception)");
   EXPECT_EQ(f.host.messages[1].nonInteractive, MsgAnswer::Yes);
+  EXPECT_TRUE(f.host.messages[0].notice && f.host.messages[1].notice);  // no failure of the batch
   EXPECT_TRUE(MulRegErrorSuppressed);
   store.clear();
   ASSERT_TRUE(BuildBfTests(f.ctx, store));

@@ -402,6 +402,25 @@ TEST_F(MulReg, FailureReportAndSuppression) {
   EXPECT_TRUE(batch.shown.empty());
   EXPECT_TRUE(batch.asked.empty());
   EXPECT_EQ(batch.logged, (std::vector<std::string>{"MULREG ERROR(insufficient data or some exception)"}));
+
+  // The box and the question a host sends out are notices, so that an
+  // unattended run does not count them among its failures.
+  struct Sink : MessageSink {
+    std::vector<MessageRequest> shown;
+    MsgAnswer Show(const MessageRequest& r) override {
+      shown.push_back(r);
+      return r.nonInteractive;
+    }
+    void Log(const std::string&) override {}
+  } sink;
+  SetMessageSink(&sink);
+  MulRegErrorSuppressed = false;
+  Fit(x, y, o, DefaultRegressionHost());
+  SetMessageSink(nullptr);
+  ASSERT_EQ(sink.shown.size(), 2u);
+  EXPECT_EQ(sink.shown[0].text, "MULREG ERROR(insufficient data or some exception)");
+  EXPECT_EQ(sink.shown[1].buttons, MsgButtons::YesNo);
+  EXPECT_TRUE(sink.shown[0].notice && sink.shown[1].notice);
 }
 
 TEST_F(MulReg, BadShapesAndEmptyTables) {

@@ -6,6 +6,14 @@
 #
 #   bash scripts/check-layers.sh [repository folder]
 #
+# Every source and header under src/, app/ and tools/ is read, whether git
+# tracks it or not (build folders, build*/, left out). Each include, in quotes
+# or angle brackets, is resolved as the compiler finds it: a quoted name first
+# beside the including file, then below src/ (the include folder of every
+# target); a bracketed one below src/. Relative names ("../../engine/…") are
+# followed. An include that names no file there (the standard library, Qt,
+# other libraries) is not a layer's.
+#
 # A folder missing from the table below is an error too: a new folder gets
 # its place here. CTest runs this as LayerOrder.
 set -uo pipefail
@@ -34,6 +42,8 @@ engine/stores     24  engine
 engine/methods    25  engine
 engine/analysis   26  engine
 collect           20  collect
+tools             28  -
+tools/qt          28  -
 widgets           30  -
 collect/windows   31  -
 ui                32  -
@@ -52,36 +62,87 @@ no_qt='^(core/|platform$|engine/|collect$)'
 faults=0
 fault() { echo "$1" >&2; faults=$((faults + 1)); }
 
+# The path $1 (relative to the root) without "." and ".." parts, in
+# `normalised`; fails when it leaves the root.
+normalise() {
+  local part
+  local -a parts out=()
+  IFS=/ read -ra parts <<<"$1"
+  for part in "${parts[@]}"; do
+    case $part in
+      '' | .) ;;
+      ..)
+        [ ${#out[@]} -gt 0 ] || return 1
+        unset 'out[${#out[@]}-1]'
+        ;;
+      *) out+=("$part") ;;
+    esac
+  done
+  normalised=
+  for part in "${out[@]}"; do normalised+=${normalised:+/}$part; done
+}
+
+# The layer folder of a file of src/, app/ or tools/, in `layer`.
+layer_of() {
+  layer=${1#src/}
+  layer=${layer%/*}
+}
+
+# The file an include names (relative to the root), in `target`; fails for
+# one that names no file of src/, app/ or tools/.
+resolve() {
+  local file=$1 quote=$2 name=$3 candidate
+  local -a candidates=()
+  case $name in /*) return 1 ;; esac
+  [ "$quote" = '"' ] && candidates+=("${file%/*}/$name")
+  candidates+=("src/$name")
+  for candidate in "${candidates[@]}"; do
+    normalise "$candidate" || continue
+    [ -f "$normalised" ] || continue
+    case $normalised in
+      src/* | app/* | tools/*) target=$normalised; return 0 ;;
+      *) return 1 ;;
+    esac
+  done
+  return 1
+}
+
+include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
+
 while IFS= read -r file; do
-  case $file in
-    src/*) rel=${file#src/} ;;
-    *) rel=$file ;;
-  esac
-  from=$(dirname "$rel")
+  file=${file#./}
+  layer_of "$file"
+  from=$layer
   if [ -z "${rank[$from]:-}" ]; then
     fault "$file: folder $from has no place in the layer table of scripts/check-layers.sh"
     continue
   fi
+  qt=0
   while IFS= read -r line; do
-    inc=${line#*\"}
-    inc=${inc%%\"*}
-    [ -f "src/$inc" ] || continue
-    to=$(dirname "$inc")
+    [[ $line =~ $include_line ]] || continue
+    quote=${BASH_REMATCH[1]}
+    name=${BASH_REMATCH[2]}
+    [[ $name == Q* ]] && qt=1
+    resolve "$file" "$quote" "$name" || continue
+    layer_of "$target"
+    to=$layer
     [ "$to" = "$from" ] && continue
+    if [ "$quote" = '"' ]; then shown="\"$name\""; else shown="<$name>"; fi
     if [ -z "${rank[$to]:-}" ]; then
-      fault "$file includes $inc: folder $to has no place in the layer table"
-    elif [ "${rank[$to]}" -ge "${rank[$from]}" ]; then
-      fault "$file includes $inc: $to is not below $from"
+      fault "$file includes $shown ($target): folder $to has no place in the layer table"
     elif [ "${column[$from]}" != "-" ] && [ "${column[$to]}" != "-" ] &&
          [ "${column[$from]}" != "${column[$to]}" ]; then
-      fault "$file includes $inc: $from and $to stand side by side"
+      fault "$file includes $shown ($target): $from and $to stand side by side"
+    elif [ "${rank[$to]}" -ge "${rank[$from]}" ]; then
+      fault "$file includes $shown ($target): $to is not below $from"
     fi
-  done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
-  if [[ $from =~ $no_qt ]] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then
+  done < <(grep -E "$include_line" "$file")
+  if [[ $from =~ $no_qt ]] && [ "$qt" = 1 ]; then
     fault "$file: $from must not include Qt"
   fi
-done < <(git ls-files -- 'src/*.h' 'src/*.cpp' 'app/*.h' 'app/*.cpp' 2>/dev/null ||
-         find src app -name '*.h' -o -name '*.cpp')
+done < <(find src app tools -type d -name 'build*' -prune -o \
+              -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) -print 2>/dev/null |
+         LC_ALL=C sort)
 
 if [ "$faults" -gt 0 ]; then
   echo "$faults include(s) against the layer order" >&2

@@ -1,0 +1,2 @@
+// A build folder's file: never read.
+#include "../../src/nowhere/x.h"

@@ -1,0 +1,2 @@
+// Reaches the engine beside it.
+#include "engine/analysis/run.h"

@@ -1,0 +1,4 @@
+// Reaches the engine with angle brackets.
+#pragma once
+#include <engine/analysis/run.h>
+#include <vector>

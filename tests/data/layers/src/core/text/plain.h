@@ -1,0 +1,3 @@
+// Includes nothing of a layer.
+#pragma once
+#include <string>

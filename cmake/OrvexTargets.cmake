@@ -114,18 +114,24 @@ endfunction()
 
 # orvex_check_no_qt(<targets...>)
 # Fails the configuration when one of the targets links Qt, directly or
-# through any library it links.
+# through any library it links: a Qt target, or a Qt library by file path or
+# -l flag. Call it deferred to the end of the configuration, so that links
+# made in CMake files read later are seen too. What really reaches the link
+# line is checked by CTest (NoQtLink.*, tests/CMakeLists.txt).
 function(orvex_check_no_qt)
   foreach(top ${ARGN})
     set(queue ${top})
     set(seen)
     while(queue)
       list(POP_FRONT queue t)
+      if(t MATCHES "^\\$<LINK_ONLY:(.*)>$")
+        set(t ${CMAKE_MATCH_1})
+      endif()
       if(t IN_LIST seen)
         continue()
       endif()
       list(APPEND seen ${t})
-      if(t MATCHES "Qt[0-9]*::")
+      if(t MATCHES "Qt[0-9]*::" OR t MATCHES "(^|/|^-l)(lib)?Qt[0-9]*[A-Za-z]*(\\.|$)")
         message(FATAL_ERROR "${top} links ${t}: it must never link Qt")
       endif()
       if(TARGET ${t})

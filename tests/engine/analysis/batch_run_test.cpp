@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/draws/lottery.h"
+#include "core/text/cp932.h"
 #include "engine/draw_fixture.h"
 #include "engine/ffm_fixture.h"
 #include "engine/recording_host.h"
@@ -162,6 +165,34 @@ TEST(BatchRun, RealStoresOnAShortMiniLotoHistory) {
         << line;
 }
 
+// Keeps the forecast lines each analysis adds, by the analysis's name.
+class LineRecordingControls : public EngineBatchControls {
+ public:
+  explicit LineRecordingControls(AnalysisContext& ctx) : EngineBatchControls(ctx), ctx_(ctx) {}
+  void CheckFfm(bool on) override {
+    ffm_ = on;
+    EngineBatchControls::CheckFfm(on);
+  }
+  void CheckDivine(bool on) override {
+    divine_ = on;
+    EngineBatchControls::CheckDivine(on);
+  }
+  AnalysisRunStatus ClickRun() override {
+    std::set<std::string> before;
+    std::swap(before, ctx_.window.BatchLines);
+    const AnalysisRunStatus status = EngineBatchControls::ClickRun();
+    const MissingAnalysis run{ctx_.Game(), divine_, ffm_, ffm_ ? ctx_.state.FormulaNo : 0, {}};
+    linesOf[cp932::ToUtf8(MissingAnalysisName(run))] = ctx_.window.BatchLines;
+    ctx_.window.BatchLines.insert(before.begin(), before.end());
+    return status;
+  }
+  std::map<std::string, std::set<std::string>> linesOf;
+
+ private:
+  AnalysisContext& ctx_;
+  bool ffm_ = false, divine_ = false;
+};
+
 // A store that is a folder: its three [FFM] analyses give no forecast; the
 // store's box goes to the host and one error box names each of them with its
 // reason. The almanac store and [B] still give their lines.
@@ -170,7 +201,7 @@ TEST(BatchRun, AnalysesWithoutTheirForecastAreNamedWithTheirReason) {
   testing::RecordingMessageSink sink;
   fs::create_directories("bf5n.dat/inside");
   BatchFixture f(48, 60);
-  EngineBatchControls controls(f.ctx);
+  LineRecordingControls controls(f.ctx);
   const BatchRunOutcome outcome = RunBatchGames(f.ctx, 5, controls);
   // The store's box (with the cause the system gave on its second line), and
   // the same text on one line as the reason of each analysis.
@@ -194,7 +225,17 @@ TEST(BatchRun, AnalysesWithoutTheirForecastAreNamedWithTheirReason) {
             "ミニロトの次の分析は予想を出せませんでした(miniloto.csvにその行はありません):\n"
             "  [FFM] No.1 (暦占なし): " + reason + "\n  [FFM] No.2 (暦占なし): " + reason +
                 "\n  [FFM] No.3 (暦占なし): " + reason);
-  EXPECT_GE(FileLines(testing::ReadFileBytes("miniloto.csv")).size(), 1u);
+  // miniloto.csv holds exactly the lines of the other five analyses: the
+  // three [FFM] formulas with the almanac and [B] both ways, one line each.
+  std::set<std::string> given;
+  ASSERT_EQ(controls.linesOf.size(), 8u);
+  for (const auto& [name, lines] : controls.linesOf) {
+    const bool withoutStore = name.rfind("[FFM]", 0) == 0 && name.find("暦占なし") != std::string::npos;
+    EXPECT_EQ(lines.size(), withoutStore ? 0u : 1u) << name;
+    given.insert(lines.begin(), lines.end());
+  }
+  EXPECT_GE(given.size(), 2u);
+  EXPECT_EQ(testing::ReadFileBytes("miniloto.csv"), BatchResultBytes(given));
 }
 
 TEST(BatchRun, OneGameTooFewDrawsAndAFileThatCannotBeWritten) {

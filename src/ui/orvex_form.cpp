@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -205,6 +206,15 @@ QIcon MakeIcon(Glyph glyph, int step = 0, const QString& label = {}) {
   return QIcon(pm);
 }
 
+// A bar of fixed height whose captions wrap inside it: the window's layout
+// takes its height as set and does not ask the captions for the height they
+// would wrap to (which would make the body's height depend on its width).
+class FixedHeightBar : public QFrame {
+ public:
+  explicit FixedHeightBar(QWidget* parent) : QFrame(parent) {}
+  bool hasHeightForWidth() const override { return false; }
+};
+
 QToolButton* SpeedButton(QWidget* parent, const char* name) {
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
@@ -347,16 +357,21 @@ TOrvexForm::~TOrvexForm() {
 void TOrvexForm::BuildComponents() {
   // The controls sit in a scroll area: on a screen narrower or lower than
   // they need, the window stays on the screen and every control remains
-  // within reach through its scroll bars. The window's size is its own and
-  // does not follow the texts of a game switch.
+  // within reach through its scroll bars. Where the screen has the room, the
+  // window opens as large as the controls need and grows when they come to
+  // need more (the results bar with its forecast); it never shrinks on its
+  // own.
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
+  scroll_ = scroll;
   scroll->setObjectName("scrollBody");
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   auto* body = new QWidget;
+  body_ = body;
   body->setObjectName("body");
+  body->installEventFilter(this);  // its layout requests: GrowToContent
   auto* root = new QVBoxLayout(body);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
@@ -410,7 +425,7 @@ void TOrvexForm::BuildComponents() {
   root->addWidget(pnl1);
 
   // ---- pnl2: the results screen's bar
-  pnl2 = new QFrame(this);
+  pnl2 = new FixedHeightBar(this);
   pnl2->setObjectName("pnl2");
   pnl2->setFrameShape(QFrame::StyledPanel);
   pnl2->setFixedHeight(61);
@@ -485,6 +500,10 @@ void TOrvexForm::BuildComponents() {
   Panel2->setObjectName("Panel2");
   Panel2->setFixedWidth(17);
   Panel2->setFrameShape(QFrame::Panel);
+  // The strip takes the height the grid row has; its panels follow it
+  // (FormResize, on each resize of the strip) and never hold the row up.
+  Panel2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+  Panel2->installEventFilter(this);
   auto* scrolls = new QVBoxLayout(Panel2);
   scrolls->setContentsMargins(0, 0, 0, 0);
   scrolls->setSpacing(0);
@@ -619,6 +638,11 @@ std::string TOrvexForm::LongHint(const QWidget* control) const {
 }
 
 bool TOrvexForm::eventFilter(QObject* watched, QEvent* event) {
+  // The strip is laid out once it has its final size (its resize comes after
+  // the window's and the scroll area's), the body's need once its layout has
+  // been done.
+  if (watched == Panel2 && event->type() == QEvent::Resize) FormResize();
+  if (watched == body_ && event->type() == QEvent::LayoutRequest) GrowToContent();
   auto* w = qobject_cast<QWidget*>(watched);
   if (w != nullptr && event->type() == QEvent::Enter) {
     // The application's hint handler while the window is up: the long part
@@ -699,6 +723,10 @@ void TOrvexForm::FormShow() {
   // Closed while the factor screen was built: the window closes once this
   // returns, and the batch probe does not run.
   if (cancel_) return;
+  // The factor screen's texts are in: their bars are laid out now, and the
+  // window takes the size they need before it is first painted.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  GrowToContent();
   // 8.
   SortGridByColumn(*StringGrid1, 0, false);
   ctx_.window.SortAscending = false;
@@ -746,17 +774,42 @@ void TOrvexForm::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void TOrvexForm::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  FormResize();
-}
-
 void TOrvexForm::FormResize() {
   const int h = Panel2->contentsRect().height() / 4;
   pnlTop->setFixedHeight(h);
   pnlPageup->setFixedHeight(h);
   pnlPagedown->setFixedHeight(h);
   pnlBottom->setMinimumHeight(0);
+}
+
+QSize TOrvexForm::ContentNeed() const {
+  // What the scroll area keeps the body at, at least (below it, it scrolls),
+  // with the scroll area's frame and the window's margins around it.
+  QSize need = body_->minimumSizeHint().expandedTo(body_->minimumSize());
+  const int frame = 2 * scroll_->frameWidth();
+  const QMargins m = layout()->contentsMargins();
+  return need + QSize(frame + m.left() + m.right(), frame + m.top() + m.bottom());
+}
+
+void TOrvexForm::GrowToContent() {
+  const QSize need = ContentNeed();
+  const bool grew = !contentNeed_.isValid() || need.width() > contentNeed_.width() ||
+                    need.height() > contentNeed_.height();
+  contentNeed_ = need;
+  // Only a need that has grown moves the window: a size the user chose
+  // stays until the controls need more.
+  if (!grew || !isVisible() ||
+      (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    return;
+  QRect area = AvailableArea();
+  if (const QScreen* s = screen(); s && !s->availableGeometry().isEmpty()) area = s->availableGeometry();
+  // The frame's share, once the window manager has framed the window.
+  const QSize frame = frameGeometry().size() - size();
+  const QSize room = area.size() - frame;
+  const QSize target = size().expandedTo(need.boundedTo(room));
+  if (target == size()) return;
+  resize(target);
+  KeepOnScreen(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -773,6 +826,10 @@ void TOrvexForm::LoadAnalysisSettings() {
     const int height = IntSetting("O_Height", 480);
     move(left, top);
     resize(width, height);
+    // A size saved smaller than the controls need opens as large as they
+    // need where the screen has the room.
+    contentNeed_ = QSize();
+    GrowToContent();
     // A position saved on a larger screen (or pushed down by the chart
     // window) must not open the modal window out of reach.
     KeepOnScreen(this);

@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 #include <array>
 #include <functional>
 #include <optional>
@@ -35,6 +36,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QToolButton;
 
@@ -202,7 +204,6 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Escape and the dialog's other ways out do not end the window: only a
@@ -217,6 +218,11 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   void MethodBoxClicked(QCheckBox* clicked, QCheckBox* other);
   void SetHint(QWidget* control, const std::string& hint);
   void FormResize();
+  // The size the controls need: below it the body scrolls.
+  QSize ContentNeed() const;
+  // Grows the window to the size its controls need, as far as the available
+  // area allows; never shrinks it.
+  void GrowToContent();
   void Sleep(int ms);
   QLabel* TextControl(WindowText which) const;
   void ApplyEngineLock();
@@ -225,6 +231,9 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   void SetFactorCsvTarget();
 
   MainWindowLink& main_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* body_ = nullptr;
+  QSize contentNeed_;  // what the controls needed when last laid out
   AnalysisContext ctx_;
   std::array<std::string, kWindowTextCount> texts_;
   std::vector<std::pair<const QWidget*, std::string>> hints_;

@@ -1,6 +1,7 @@
 #include "collect/windows/net_option_dialog.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include "collect/dialup_connection.h"
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
+#include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
 #include "platform/qt/screen.h"
@@ -42,28 +44,44 @@ QLabel* Label(const char* utf8, QWidget* parent) {
 // The first item of the error-log choice; the second names the log of the day.
 const std::string& FixedErrLogItem() { return CP932("ファイル名固定(\"SURF.ERR\")"); }
 
+// A radio group with its items close together under the title.
+void Pack(RadioGroup* group) {
+  group->layout()->setContentsMargins(6, 0, 6, 2);
+  group->layout()->setSpacing(0);
+}
+
 }  // namespace
 
 NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
     : QDialog(owner), dialup_(dialup) {
   setModal(true);
+  // A small dialog: the form's 9-point Gothic, the groups and rows packed
+  // tight, so that it fits a 640 x 480 screen with every text whole.
+  setFont(JapaneseFont(FontPitch::Proportional, PointsToPixels(9, ScreenPixelsPerInch())));
   auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(6, 4, 6, 6);
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(2);
   int row = 0;
 
   rgErrLog = new RadioGroup(this);
   rgErrLog->setTitle(ToQ(CP932("通信解析エラーログ ファイル名")));
   rgErrLog->SetItems({FixedErrLogItem(), ""});
+  Pack(rgErrLog);
   grid->addWidget(rgErrLog, row++, 0, 1, 2);
 
   rgErrRetry = new RadioGroup(this);
   rgErrRetry->setTitle(ToQ(CP932("通信エラー時の再試行回数")));
   rgErrRetry->SetItems({CP932("０回"), CP932("１回"), CP932("２回"), CP932("３回"), CP932("５回")});
   rgErrRetry->SetColumns(5);
+  Pack(rgErrRetry);
   grid->addWidget(rgErrRetry, row++, 0, 1, 2);
 
   rgAccess = new RadioGroup(this);
   rgAccess->setTitle(ToQ(CP932("アクセス方法")));
   rgAccess->SetItems({CP932("ダイレクト"), CP932("プロクシサーバ利用")});
+  rgAccess->SetColumns(2);
+  Pack(rgAccess);
   grid->addWidget(rgAccess, row++, 0, 1, 2);
   connect(rgAccess, &RadioGroup::itemChosen, this, [this](int item) {
     ReadControls();
@@ -71,11 +89,12 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
     ShowProxyEdits();
   });
 
+  // The host's label is as wide as the dialog: its edit goes below it.
   grid->addWidget(Label("プロクシ設定", this), row++, 0, 1, 2);
-  grid->addWidget(Label("ﾌﾟﾛｸｼｰｻｰﾊﾞのﾎｽﾄ名 又は、 I Pｱﾄﾞﾚｽ：", this), row, 0);
+  grid->addWidget(Label("ﾌﾟﾛｸｼｰｻｰﾊﾞのﾎｽﾄ名 又は、 I Pｱﾄﾞﾚｽ：", this), row++, 0, 1, 2);
   edProxy = new QLineEdit(this);
   SetHint(edProxy, CP932("プロクシーサーバーを使用する場合に設定"));
-  grid->addWidget(edProxy, row++, 1);
+  grid->addWidget(edProxy, row++, 0, 1, 2);
   grid->addWidget(Label("ﾌﾟﾛｸｼｰﾎﾟｰﾄ番号：", this), row, 0);
   edProxyPort = new QLineEdit("0", this);
   SetHint(edProxyPort, CP932("接続先のプロクシーサーバーのポート番号を指定"));
@@ -85,6 +104,7 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
   rgConnect->setTitle(ToQ(CP932("ダイアルアップ接続")));
   rgConnect->SetItems({CP932("接続・切断処理をしない"), CP932("起動時に接続、終了時に切断"),
                        CP932("収集時に接続、収集完了時に切断")});
+  Pack(rgConnect);
   grid->addWidget(rgConnect, row++, 0, 1, 2);
 
   grid->addWidget(Label("ダイアルアップ接続設定", this), row, 0);

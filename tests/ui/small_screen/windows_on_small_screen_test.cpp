@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <filesystem>
 
 #include "collect/fake_dialup.h"
+#include "collect/windows/net_option_dialog.h"
 #include "core/files/file_routines.h"
 #include "core/text/cp932.h"
 #include "platform/http_client.h"
@@ -117,6 +119,40 @@ TEST(SmallScreen, AnalysisWindowKeepsItsSizeOverAGameSwitch) {
   w.sbOpn5->click();
   QApplication::processEvents();
   EXPECT_EQ(w.size(), before);
+}
+
+// The network settings: every control and text whole and inside the
+// screen, the dialog no larger than it must be.
+TEST(SmallScreen, NetworkSettingsFitWithEveryTextWhole) {
+  testing::TempDir dir(true);
+  testing::FakeDialupBackend dialup;
+  NetOptionDialog d(dialup, nullptr);
+  d.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(kScreen.contains(Outer(d))) << Outer(d).width() << "x" << Outer(d).height();
+  EXPECT_LE(d.width(), 320);
+  EXPECT_LE(d.height(), 440);
+  int count = 0;
+  for (QWidget* c : d.findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLabel*>(c) ||
+                         qobject_cast<QGroupBox*>(c) || c->inherits("QLineEdit") ||
+                         c->inherits("QComboBox") || c->inherits("QSpinBox");
+    // The dialog's own controls and the groups' buttons, not the parts of
+    // the entry list and the up-down.
+    const bool own = c->parentWidget() == &d || qobject_cast<QGroupBox*>(c->parentWidget());
+    if (!control || !own || !c->isVisibleTo(&d)) continue;
+    ++count;
+    const QRect inDialog(c->mapTo(&d, QPoint(0, 0)), c->size());
+    EXPECT_TRUE(d.rect().contains(inDialog)) << c->metaObject()->className();
+    // A text is never cut: each control is at least as large as it asks.
+    const QSize least = c->minimumSizeHint();
+    EXPECT_GE(c->width(), least.width()) << c->metaObject()->className();
+    EXPECT_GE(c->height(), least.height()) << c->metaObject()->className();
+  }
+  // The 4 groups and their 12 radio buttons, 7 labels (the redial count
+  // among them), 3 buttons, 2 edits, the entry list and the up-down.
+  EXPECT_EQ(count, 4 + 12 + 7 + 3 + 2 + 1 + 1);
+  d.close();
 }
 
 struct NoHttp : HttpClient {

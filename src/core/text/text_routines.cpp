@@ -345,30 +345,6 @@ bool AddDays(int& year, int& month, int& day, int n) {
   return true;
 }
 
-bool JstToUt(int year, int month, int day, int hour, int& yearOut, int& monthOut, int& dayOut,
-             int& hourOut) {
-  yearOut = year;
-  monthOut = month;
-  dayOut = day;
-  hourOut = hour;
-  if (!IsValidDate(year, month, day) || hour < 0 || hour > 23) return false;
-  const std::int64_t hours = DaysFromCivil(year, month, day) * 24 + hour - 9;
-  std::int64_t days = hours / 24;
-  std::int64_t h = hours % 24;
-  if (h < 0) {
-    h += 24;
-    --days;
-  }
-  int y = 0, m = 0, d = 0;
-  CivilFromDays(days, y, m, d);
-  if (!IsValidDate(y, m, d)) return false;
-  yearOut = y;
-  monthOut = m;
-  dayOut = d;
-  hourOut = static_cast<int>(h);
-  return true;
-}
-
 std::string WeekdayNameJp(int weekday) {
   static const std::string* const kNames[8] = {
       nullptr,         &CP932("日"), &CP932("月"), &CP932("火"),

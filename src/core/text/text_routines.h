@@ -108,12 +108,6 @@ bool DateToYmdInt(int year, int month, int day, int pivot, int& ymd, int& weekda
 // the result is no valid date.
 bool AddDays(int& year, int& month, int& day, int n);
 
-// Japan standard time to universal time: the date and whole hour 9 hours
-// earlier. False, with the outputs equal to the inputs, when the date or the
-// hour (0..23) is invalid.
-bool JstToUt(int year, int month, int day, int hour, int& yearOut, int& monthOut, int& dayOut,
-             int& hourOut);
-
 // The one-character Japanese name of a weekday number (CP932); "" for 0 and
 // anything outside 0..7.
 std::string WeekdayNameJp(int weekday);

@@ -52,4 +52,28 @@ int WeekdayOf(int year, int month, int day) {
   return WeekdayOfDays(DaysFromCivil(year, month, day));
 }
 
+bool JstToUt(int year, int month, int day, int hour, int& yearOut, int& monthOut, int& dayOut,
+             int& hourOut) {
+  yearOut = year;
+  monthOut = month;
+  dayOut = day;
+  hourOut = hour;
+  if (!IsValidDate(year, month, day) || hour < 0 || hour > 23) return false;
+  const std::int64_t hours = DaysFromCivil(year, month, day) * 24 + hour - 9;
+  std::int64_t days = hours / 24;
+  std::int64_t h = hours % 24;
+  if (h < 0) {
+    h += 24;
+    --days;
+  }
+  int y = 0, m = 0, d = 0;
+  CivilFromDays(days, y, m, d);
+  if (!IsValidDate(y, m, d)) return false;
+  yearOut = y;
+  monthOut = m;
+  dayOut = d;
+  hourOut = static_cast<int>(h);
+  return true;
+}
+
 }  // namespace orvex

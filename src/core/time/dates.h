@@ -27,4 +27,10 @@ int WeekdayOf(int year, int month, int day);
 // Weekday number of a day number.
 int WeekdayOfDays(std::int64_t days);
 
+// Japan standard time to universal time: the date and whole hour 9 hours
+// earlier. False, with the outputs equal to the inputs, when the date or the
+// hour (0..23) is invalid.
+bool JstToUt(int year, int month, int day, int hour, int& yearOut, int& monthOut, int& dayOut,
+             int& hourOut);
+
 }  // namespace orvex

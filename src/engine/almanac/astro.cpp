@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/text/text_routines.h"
+#include "core/time/dates.h"
 
 namespace orvex {
 namespace {

@@ -238,7 +238,7 @@ TEST(KvString, DateToYmdInt) {
   EXPECT_EQ(ymd, 21130305);
 }
 
-TEST(KvString, AddDaysAndJstToUt) {
+TEST(KvString, AddDays) {
   struct AddCase {
     int y, m, d, n, ey, em, ed;
     bool ok;
@@ -251,21 +251,6 @@ TEST(KvString, AddDaysAndJstToUt) {
     int y = c.y, m = c.m, d = c.d;
     EXPECT_EQ(AddDays(y, m, d, c.n), c.ok);
     EXPECT_EQ(y * 10000 + m * 100 + d, c.ey * 10000 + c.em * 100 + c.ed);
-  }
-
-  struct JstCase {
-    int y, m, d, h, ey, em, ed, eh;
-    bool ok;
-  } jsts[] = {
-      {2013, 3, 5, 5, 2013, 3, 4, 20, true},  {2013, 3, 5, 9, 2013, 3, 5, 0, true},
-      {2013, 1, 1, 0, 2012, 12, 31, 15, true}, {2013, 3, 5, 24, 2013, 3, 5, 24, false},
-      {2013, 3, 5, -1, 2013, 3, 5, -1, false}, {2013, 2, 30, 12, 2013, 2, 30, 12, false},
-  };
-  for (const auto& c : jsts) {
-    int y = 0, m = 0, d = 0, h = 0;
-    EXPECT_EQ(JstToUt(c.y, c.m, c.d, c.h, y, m, d, h), c.ok);
-    EXPECT_EQ(y * 1000000 + m * 10000 + d * 100 + h,
-              c.ey * 1000000 + c.em * 10000 + c.ed * 100 + c.eh);
   }
 }
 

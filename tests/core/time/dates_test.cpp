@@ -41,6 +41,23 @@ TEST(Dates, Validity) {
   EXPECT_FALSE(IsValidDate(10000, 1, 1));
 }
 
+TEST(Dates, JstToUtIsNineHoursEarlier) {
+  struct JstCase {
+    int y, m, d, h, ey, em, ed, eh;
+    bool ok;
+  } jsts[] = {
+      {2013, 3, 5, 5, 2013, 3, 4, 20, true},   {2013, 3, 5, 9, 2013, 3, 5, 0, true},
+      {2013, 1, 1, 0, 2012, 12, 31, 15, true}, {2013, 3, 5, 24, 2013, 3, 5, 24, false},
+      {2013, 3, 5, -1, 2013, 3, 5, -1, false}, {2013, 2, 30, 12, 2013, 2, 30, 12, false},
+  };
+  for (const auto& c : jsts) {
+    int y = 0, m = 0, d = 0, h = 0;
+    EXPECT_EQ(JstToUt(c.y, c.m, c.d, c.h, y, m, d, h), c.ok);
+    EXPECT_EQ(y * 1000000 + m * 10000 + d * 100 + h,
+              c.ey * 1000000 + c.em * 10000 + c.ed * 100 + c.eh);
+  }
+}
+
 TEST(Clock, FileTimeForm) {
   // 2014-01-07 21:05:09 UTC in 100 ns units since 1601 (Python reference).
   const LocalDateTime t{2014, 1, 7, 21, 5, 9, 0};

@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> addresses;
   for (const auto& f : files) addresses.push_back("file://./" + f);
   Thp hp;
-  hp.SetupParse(true, addresses, files, 2, 25, 8, std::numeric_limits<int>::max(), 0, 0, "", false,
-                true, "");
+  hp.SetupParse(true, addresses, files,
+                {.TablesToReserve = 2, .RowsToReserve = 25, .CellsToReserve = 8, .UrlInLog = true},
+                "");
   hp.ErrLogPath = "/dev/stderr";
   hp.ShowModal();
   while (hp.FileIndex + 1 < static_cast<int>(files.size())) {  // skip a failed file

@@ -140,7 +140,7 @@ void HpMain::FormActivate() {
     MakerFileUrls[k] = MakerDataUrl.empty() ? "" : MakerDataUrl + kMakerFileNames[k];
   }
   view_.Button(CP932("接続．．．"));
-  UrlInLog = false;
+  Parse.UrlInLog = false;
   PageBaseUrl = ResultsSiteUrl;
   StateText.clear();
   view_.State("");
@@ -186,8 +186,8 @@ struct PageDraws {
 PageDraws DrawsOfPage(const std::string& path, int g, int yyyymm,
                       const std::function<bool()>& keepGoing) {
   Thp parser(Thp::Hooks{nullptr, nullptr, keepGoing});
-  parser.SetupParse(true, {"file://./" + path}, {path}, 2, 25, 8,
-                    std::numeric_limits<int>::max(), 0, 0, "", false, false, "");
+  parser.SetupParse(true, {"file://./" + path}, {path},
+                    {.TablesToReserve = 2, .RowsToReserve = 25, .CellsToReserve = 8}, "");
   parser.ShowModal();
   std::vector<lottbl> draws;
   DrawsFromPageTables(parser.Pages, draws, g);
@@ -237,12 +237,12 @@ bool HpMain::CollectResultPages(int g) {
       }
       months.push_back(m);
     }
-    TablesToReserve = 2;
-    RowsToReserve = 25;
-    CellsToReserve = 8;
-    MaxTables = std::numeric_limits<int>::max();
-    TablesToSkip = 0;
-    NestedTr = false;
+    Parse.TablesToReserve = 2;
+    Parse.RowsToReserve = 25;
+    Parse.CellsToReserve = 8;
+    Parse.MaxTables = std::numeric_limits<int>::max();
+    Parse.TablesToSkip = 0;
+    Parse.NestedTr = false;
     const std::size_t n = UrlList.size();
     std::vector<char> requested(n, 0), gave(n, 0);
     int misses = 0;

@@ -24,22 +24,12 @@ Thp::Thp(Hooks hooks) : hooks_(std::move(hooks)) { reader_.Timeout = kControlTim
 Thp::~Thp() = default;
 
 void Thp::SetupParse(bool singleParser, const std::vector<std::string>& files,
-                     const std::vector<std::string>& urls, int tablesToReserve, int rowsToReserve,
-                     int cellsToReserve, int maxTables, int tablesToSkip,
-                     int tablesToSkipAfterCaption, const std::string& captionMarker,
-                     bool nestedTr, bool urlInLog, const std::string& progressCaption) {
+                     const std::vector<std::string>& urls, const ParseSettings& settings,
+                     const std::string& progressCaption) {
   SingleParser = singleParser;
   Files = files;
   Urls = urls;
-  TablesToReserve = tablesToReserve;
-  RowsToReserve = rowsToReserve;
-  CellsToReserve = cellsToReserve;
-  MaxTables = maxTables;
-  TablesToSkip = tablesToSkip;
-  TablesToSkipAfterCaption = tablesToSkipAfterCaption;
-  CaptionMarker = captionMarker;
-  NestedTr = nestedTr;
-  UrlInLog = urlInLog;
+  Settings = settings;
   Pages.clear();
   Pages.reserve(Files.size());
   FileFailed.assign(Files.size(), 0);
@@ -79,8 +69,8 @@ void Thp::OnBeginRetrieval() {
   PageIndex = static_cast<int>(Pages.size());
   ResetParseState();
   page p;
-  p.Tables.reserve(Room(TablesToReserve));
-  p.Infos.reserve(Room(TablesToReserve));
+  p.Tables.reserve(Room(Settings.TablesToReserve));
+  p.Infos.reserve(Room(Settings.TablesToReserve));
   if (FileIndex >= 0 && FileIndex < static_cast<int>(Urls.size())) {
     p.Url = Urls[static_cast<std::size_t>(FileIndex)];
   }
@@ -147,7 +137,7 @@ void Thp::DropCurrentPage() {
 void Thp::LogParseError(const std::string& message) {
   if (ErrLogPath.empty()) return;
   std::string urlLine;
-  if (UrlInLog) {
+  if (Settings.UrlInLog) {
     std::string url;
     if (FileIndex >= 0 && FileIndex < static_cast<int>(Urls.size())) {
       url = Urls[static_cast<std::size_t>(FileIndex)];
@@ -217,10 +207,10 @@ bool Thp::HandleElement(const std::string& name, bool isEnd, const std::string& 
 
   // A: a run of text or a line break.
   if (isText || isBr) {
-    if (TablesClosed < TablesToSkip) return false;
-    if (!CaptionMarker.empty() && !CaptionTaken && isText) {
+    if (TablesClosed < Settings.TablesToSkip) return false;
+    if (!Settings.CaptionMarker.empty() && !CaptionTaken && isText) {
       CaptionBuffer += text;
-      if (cp932::Pos(CaptionMarker, CaptionBuffer) > 0) {
+      if (cp932::Pos(Settings.CaptionMarker, CaptionBuffer) > 0) {
         CaptionBuffer.clear();
         CaptionFound = true;
       }
@@ -256,7 +246,7 @@ bool Thp::HandleElement(const std::string& name, bool isEnd, const std::string& 
   }
 
   // C: a start tag.
-  if (!CaptionMarker.empty() && !CaptionTaken) CaptionBuffer.clear();
+  if (!Settings.CaptionMarker.empty() && !CaptionTaken) CaptionBuffer.clear();
   if (name == "table") {
     // An inner table ends the enclosing one: nested tables come out flat.
     if (TableElementOpen) CloseTable(false);
@@ -264,7 +254,7 @@ bool Thp::HandleElement(const std::string& name, bool isEnd, const std::string& 
     tableStartWritten_ = true;
   } else if (name == "tr") {
     StorePendingText();
-    if (!(NestedTr && RowOpen)) {
+    if (!(Settings.NestedTr && RowOpen)) {
       CloseRow();
       if (!TableOpen) OpenTable();
       if (TableIndex == -1) return false;
@@ -293,8 +283,9 @@ bool Thp::HandleElement(const std::string& name, bool isEnd, const std::string& 
 void Thp::OpenTable() {
   TableElementOpen = true;
   tableStartWritten_ = false;
-  if (TablesClosed < TablesToSkip || TablesClosedAfterCaption < TablesToSkipAfterCaption ||
-      (!CaptionMarker.empty() && !CaptionTaken)) {
+  if (TablesClosed < Settings.TablesToSkip ||
+      TablesClosedAfterCaption < Settings.TablesToSkipAfterCaption ||
+      (!Settings.CaptionMarker.empty() && !CaptionTaken)) {
     return;
   }
   page* p = CurrentPage();
@@ -302,7 +293,7 @@ void Thp::OpenTable() {
   ++TableIndex;
   Recording = true;
   TableOpen = true;
-  const std::size_t rows = std::min(Room(RowsToReserve), lastTableRows_);
+  const std::size_t rows = std::min(Room(Settings.RowsToReserve), lastTableRows_);
   p->Tables.emplace_back().reserve(rows);
   info& i = p->Infos.emplace_back();
   i.DataRows.reserve(rows);
@@ -341,7 +332,7 @@ void Thp::CloseTable(bool documentEnd) {
     }
     if (t != nullptr) lastTableRows_ = t->size();
   }
-  if (TableIndex + 1 >= MaxTables || documentEnd) reader_.ElemNotification = false;
+  if (TableIndex + 1 >= Settings.MaxTables || documentEnd) reader_.ElemNotification = false;
   TableOpen = false;
   RowIndex = -1;
 }
@@ -396,7 +387,8 @@ void Thp::OpenCell() {
 void Thp::AppendRow() {
   // The reserve setting is a hint: a row gets the room the last row of the
   // page filled, never more than the setting.
-  if (PageTable* t = CurrentTable()) t->emplace_back().reserve(std::min(Room(CellsToReserve), lastRowCells_));
+  if (PageTable* t = CurrentTable())
+    t->emplace_back().reserve(std::min(Room(Settings.CellsToReserve), lastRowCells_));
 }
 
 }  // namespace orvex

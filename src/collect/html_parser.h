@@ -29,6 +29,20 @@ struct info {
   std::vector<std::int32_t> DataRows;    // rows whose last opened cell was td
 };
 
+// How the documents of a list are read. The reserves are hints: a new row or
+// table gets no more room than the last one filled.
+struct ParseSettings {
+  int TablesToReserve = 1;
+  int RowsToReserve = 1;
+  int CellsToReserve = 1;
+  int MaxTables = std::numeric_limits<int>::max();  // recording ends after this many
+  int TablesToSkip = 0;                             // tables closed before recording starts
+  int TablesToSkipAfterCaption = 0;                 // and, with a marker, after the caption
+  std::string CaptionMarker = "";                   // "" = no caption is looked for
+  bool NestedTr = false;                            // a tr inside an open row continues it
+  bool UrlInLog = false;                            // log entries name the file's address
+};
+
 // One parsed document.
 struct page {
   std::string Url;                // the caller's address of the file
@@ -56,19 +70,11 @@ class Thp : private HtmlDocumentEvents {
   explicit Thp(Hooks hooks);
   ~Thp() override;
 
-  // Settings (given by SetupParse; the constructor's defaults in brackets).
+  // Settings (given by SetupParse).
   bool SingleParser = true;
   std::vector<std::string> Files;  // document addresses ("file://./..."), in order
   std::vector<std::string> Urls;   // one address per file: names the pages and log entries
-  int TablesToReserve = 1;
-  int RowsToReserve = 1;
-  int CellsToReserve = 1;
-  int MaxTables = std::numeric_limits<int>::max();
-  int TablesToSkip = 0;
-  int TablesToSkipAfterCaption = 0;
-  std::string CaptionMarker;
-  bool NestedTr = false;
-  bool UrlInLog = false;
+  ParseSettings Settings;
 
   // Run state.
   std::string ErrLogPath;  // the communication error log (set by the owner)
@@ -84,10 +90,8 @@ class Thp : private HtmlDocumentEvents {
   // Copies the settings and both lists, empties Pages (room for one page per
   // file), sets FileIndex to 0 and shows the progress caption.
   void SetupParse(bool singleParser, const std::vector<std::string>& files,
-                  const std::vector<std::string>& urls, int tablesToReserve, int rowsToReserve,
-                  int cellsToReserve, int maxTables, int tablesToSkip,
-                  int tablesToSkipAfterCaption, const std::string& captionMarker, bool nestedTr,
-                  bool urlInLog, const std::string& progressCaption);
+                  const std::vector<std::string>& urls, const ParseSettings& settings,
+                  const std::string& progressCaption);
 
   // Parses the documents from FileIndex on; returns after the last one, or at
   // the first error or time-out with FileIndex at the failed file. Called

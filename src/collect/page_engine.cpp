@@ -260,8 +260,9 @@ bool HpMainBase::DownloadFile(const std::string& address, const std::string& fol
 }
 
 void HpMainBase::LogFetchError(int index, const std::string& address, const std::string& message) {
-  const std::string urlLine =
-      UrlInLog ? "\n -ErrorURL  :[" + std::to_string(index + 1) + "]" + address : std::string();
+  const std::string urlLine = Parse.UrlInLog
+                                  ? "\n -ErrorURL  :[" + std::to_string(index + 1) + "]" + address
+                                  : std::string();
   AppendStatusLog(ErrLogPath, "Fetching The HTML File", message, urlLine);
   // The same failure for the run's summary, with the reply number when there
   // was a reply: the server's, or the proxy's when it refused the tunnel (a
@@ -363,9 +364,7 @@ void HpMainBase::CollectPages(const PagesCallback& callback, bool bodyToFile,
   if (!locals.empty()) {
     UrlList = locals;
     view_.State(CP932("HTML解析中..."));
-    Parser->SetupParse(true, locals, sources, TablesToReserve, RowsToReserve, CellsToReserve,
-                       MaxTables, TablesToSkip, TablesToSkipAfterCaption, CaptionMarker, NestedTr,
-                       UrlInLog, ParseCaption);
+    Parser->SetupParse(true, locals, sources, Parse, ParseCaption);
     stoppedBeforeParse_ = stopRequested_;
     const int retries = std::clamp(Net.ErrRetry, 0, 10);
     RetryCount = 0;

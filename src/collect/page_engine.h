@@ -27,7 +27,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,15 +74,7 @@ class HpMainBase {
   std::array<std::string, 4> ExtraHeaderValues;
   std::vector<std::string> UrlList;
   std::string PageBaseUrl;
-  int TablesToReserve = 1;
-  int RowsToReserve = 1;
-  int CellsToReserve = 1;
-  int MaxTables = std::numeric_limits<int>::max();
-  int TablesToSkip = 0;
-  int TablesToSkipAfterCaption = 0;
-  std::string CaptionMarker;
-  bool NestedTr = false;
-  bool UrlInLog = true;
+  ParseSettings Parse{.UrlInLog = true};  // how the fetched pages are read
   std::string ParseCaption;
   int RetryCount = 0;
   int PageCounter = 0;

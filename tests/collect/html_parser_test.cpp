@@ -17,13 +17,8 @@ namespace {
 
 using cp932::FromUtf8;
 
-struct Options {
-  int maxTables = std::numeric_limits<int>::max();
-  int tablesToSkip = 0;
-  int tablesToSkipAfterCaption = 0;
-  std::string captionMarker;
-  bool nestedTr = false;
-};
+// The reserves the collection gives its result pages.
+const ParseSettings kPageSettings{.TablesToReserve = 2, .RowsToReserve = 25, .CellsToReserve = 8};
 
 // The pages of the files as the dump shows them, compacted to one line: the
 // lines after "URL(i):..." trimmed and joined by blanks, cells joined by "|".
@@ -39,13 +34,15 @@ std::string Compact(const std::vector<page>& pages) {
   return out;
 }
 
-std::string ParseSnippet(const std::string& utf8Html, const Options& o = {}) {
+std::string ParseSnippet(const std::string& utf8Html, ParseSettings settings = {}) {
   testing::TempDir dir;
   const std::string file = dir.file("page.htm");
   testing::WriteFileBytes(file, FromUtf8(utf8Html));
   Thp hp;
-  hp.SetupParse(true, {"file://./" + file}, {"u"}, 2, 25, 8, o.maxTables, o.tablesToSkip,
-                o.tablesToSkipAfterCaption, o.captionMarker, o.nestedTr, false, "");
+  settings.TablesToReserve = kPageSettings.TablesToReserve;
+  settings.RowsToReserve = kPageSettings.RowsToReserve;
+  settings.CellsToReserve = kPageSettings.CellsToReserve;
+  hp.SetupParse(true, {"file://./" + file}, {"u"}, settings, "");
   hp.ShowModal();
   return cp932::ToUtf8(Compact(hp.Pages));
 }
@@ -54,7 +51,7 @@ struct SnippetCase {
   const char* what;
   const char* html;
   const char* expected;
-  Options options = {};
+  ParseSettings options = {};
 };
 
 TEST(Thp, ElementHandling) {
@@ -70,16 +67,14 @@ TEST(Thp, ElementHandling) {
       {"br is a tab, trimmed away at the ends of a cell",
        "<table><tr><td>a<br>b</td><td><br>c<br></td></tr></table>", "T1 D:a\tb|c"},
       {"text between cells is dropped, text in nested elements joined",
-       "<table><tr><td>a</td> x <td><b>b</b>c<a href=\"#\">d</a></td></tr></table>",
-       "T1 D:a|bcd"},
+       "<table><tr><td>a</td> x <td><b>b</b>c<a href=\"#\">d</a></td></tr></table>", "T1 D:a|bcd"},
       {"a nested table comes out as a series of flat tables",
        "<table><tr><td>a</td><td><table><tr><td>in</td></tr></table></td><td>after</td></tr>"
        "<tr><td>r2</td></tr></table>",
        "T1 D:a| T2 D:in T3 D:after D:r2"},
       {"a caption element holds no cells",
        "<table><caption>Cap</caption><tr><td>1</td></tr></table>", "T1 D:1"},
-      {"cells placed directly in a table form one row", "<table><td>a<td>b</table>",
-       "T1 D:a|b"},
+      {"cells placed directly in a table form one row", "<table><td>a<td>b</table>", "T1 D:a|b"},
       {"a table that only the document end closes is cut off and adds nothing",
        "<table><tr><td>1<td>2<tr><td>3", ""},
       {"tables closed by their end or by the next table's start stay; a cut one goes",
@@ -91,20 +86,20 @@ TEST(Thp, ElementHandling) {
        "<table><tr><td>a&nbsp;b&amp;c&#x2460;&lt;</td></tr></table>", "T1 D:a b&c①<"},
       {"MaxTables 1 stops at the end of the first recorded table",
        "<table><tr><td>1</td></tr></table><table><tr><td>2</td></tr></table>", "T1 D:1",
-       Options{.maxTables = 1}},
+       ParseSettings{.MaxTables = 1}},
       {"TablesToSkip 2: an inner table start counts as the enclosing table's end",
        "<table><tr><td>s1</td></tr></table>x<table><tr><td>s2<table><tr><td>in</td></tr>"
        "</table></td></tr><tr><td>after</td></tr></table><table><tr><td>k</td></tr></table>",
-       "T1 D:in T2 D:after T3 D:k", Options{.tablesToSkip = 2}},
+       "T1 D:in T2 D:after T3 D:k", ParseSettings{.TablesToSkip = 2}},
       {"caption marker: earlier tables skipped, caption up to the next end tag",
        "<p>Title</p><table><tr><td>skipped</td></tr></table><p>Draw KEY<br>The caption</p>"
        "<table><tr><td>1</td></tr></table>",
-       "INDEX:The caption T1 D:1", Options{.captionMarker = "KEY"}},
+       "INDEX:The caption T1 D:1", ParseSettings{.CaptionMarker = "KEY"}},
       {"caption marker run directly followed by an end tag gives an empty caption",
-       "<p>KEY</p><table><tr><td>1</td></tr></table><table><tr><td>2</td></tr></table>",
-       "T1 D:2", Options{.tablesToSkipAfterCaption = 1, .captionMarker = "KEY"}},
+       "<p>KEY</p><table><tr><td>1</td></tr></table><table><tr><td>2</td></tr></table>", "T1 D:2",
+       ParseSettings{.TablesToSkipAfterCaption = 1, .CaptionMarker = "KEY"}},
       {"NestedTr: a tr inside an open row continues the row",
-       "<table><tr><td>a<tr><td>b</td></tr></table>", "T1 D:a|b", Options{.nestedTr = true}},
+       "<table><tr><td>a<tr><td>b</td></tr></table>", "T1 D:a|b", ParseSettings{.NestedTr = true}},
       {"without NestedTr the same tr starts a row", "<table><tr><td>a<tr><td>b</td></tr></table>",
        "T1 D:a D:b"},
   };
@@ -138,8 +133,7 @@ TEST(Thp, HostileInputParsesWithoutHarm) {
   testing::TempDir dir;
   testing::WriteFileBytes(dir.file("h.htm"), hostile);
   Thp hp;
-  hp.SetupParse(true, {"file://./" + dir.file("h.htm")}, {"u"}, 2, 25, 8,
-                std::numeric_limits<int>::max(), 0, 0, "", false, false, "");
+  hp.SetupParse(true, {"file://./" + dir.file("h.htm")}, {"u"}, kPageSettings, "");
   hp.ShowModal();
   ASSERT_EQ(hp.Pages.size(), 1u);
   const auto& tables = hp.Pages[0].Tables;
@@ -166,8 +160,9 @@ struct ParseRun {
       urls.push_back("http://host/p" + std::to_string(i));
     }
     hp.ErrLogPath = dir.file("surf.err");
-    hp.SetupParse(true, files, urls, 2, 25, 8, std::numeric_limits<int>::max(), 0, 0, "", false,
-                  urlInLog, FromUtf8("解析中"));
+    ParseSettings settings = kPageSettings;
+    settings.UrlInLog = urlInLog;
+    hp.SetupParse(true, files, urls, settings, FromUtf8("解析中"));
   }
   std::string Log() const { return testing::ReadFileBytes(dir.file("surf.err")); }
 };
@@ -200,8 +195,7 @@ TEST(Thp, RoomStaysNearWhatThePageFills) {
     testing::TempDir dir;
     testing::WriteFileBytes(dir.file("p.htm"), *html);
     Thp hp;
-    hp.SetupParse(true, {"file://./" + dir.file("p.htm")}, {"u"}, 2, 25, 8,
-                  std::numeric_limits<int>::max(), 0, 0, "", false, false, "");
+    hp.SetupParse(true, {"file://./" + dir.file("p.htm")}, {"u"}, kPageSettings, "");
     hp.ShowModal();
     ASSERT_EQ(hp.Pages.size(), 1u);
     std::size_t rowCount = 0, cellRoom = 0, rowRoom = 0;
@@ -294,8 +288,7 @@ TEST(Thp, AFailureWhileOneElementIsHandledAbandonsThatElementOnly) {
                       if (++calls == 5) throw std::runtime_error("status bar gone");
                     },
                     nullptr});
-  hp.SetupParse(true, r.hp.Files, r.hp.Urls, 2, 25, 8, std::numeric_limits<int>::max(), 0, 0, "",
-                false, false, "");
+  hp.SetupParse(true, r.hp.Files, r.hp.Urls, kPageSettings, "");
   ASSERT_NO_THROW(hp.ShowModal());
   ASSERT_EQ(hp.Pages.size(), 1u);
   EXPECT_EQ(Compact(hp.Pages), "T1 D:1|2");

@@ -171,7 +171,7 @@ TEST_F(PageEngineTest, NoPageFileIsLeftWhenTheCallbackThrows) {
 
 TEST_F(PageEngineTest, ATimeOutIsLoggedAsSuch) {
   auto e = Engine();
-  e->UrlInLog = false;
+  e->Parse.UrlInLog = false;
   e->Timeouts.initialMs = 200;
   EXPECT_TRUE(Collect(*e, {server_.base() + "/slow"}).empty());
   EXPECT_EQ(Log(),

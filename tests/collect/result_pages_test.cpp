@@ -26,8 +26,8 @@ std::vector<lottbl> DrawsOfFixtures(const std::vector<std::string>& names, int g
     urls.push_back("http://example.jp/" + n);
   }
   Thp hp;
-  hp.SetupParse(true, files, urls, 2, 25, 8, std::numeric_limits<int>::max(), 0, 0, "", false,
-                false, "");
+  hp.SetupParse(true, files, urls, {.TablesToReserve = 2, .RowsToReserve = 25, .CellsToReserve = 8},
+                "");
   hp.ShowModal();
   EXPECT_EQ(hp.Pages.size(), names.size());
   std::vector<lottbl> out = {lottbl{}};  // emptied first

@@ -34,8 +34,8 @@ inline void ResultPageOne(const std::uint8_t* data, std::size_t size) {
   static const std::string path = "/tmp/orvex-fuzz-page-" + std::to_string(::getpid()) + ".htm";
   if (!SaveFileBuffer(bytes.data(), bytes.size(), path)) std::abort();
   Thp parser;
-  parser.SetupParse(true, {"file://./" + path}, {"u"}, 2, 25, 8, 2147483647, 0, 0, "", false, false,
-                    "");
+  parser.SetupParse(true, {"file://./" + path}, {"u"},
+                    {.TablesToReserve = 2, .RowsToReserve = 25, .CellsToReserve = 8}, "");
   parser.ShowModal();
   ::unlink(path.c_str());
   std::vector<lottbl> draws;

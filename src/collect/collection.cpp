@@ -1,6 +1,8 @@
 #include "collect/collection.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <tuple>
 
 #include "collect/result_pages.h"
@@ -8,6 +10,7 @@
 #include "core/draws/draw_file_update.h"
 #include "core/files/atomic_file.h"
 #include "core/files/file_routines.h"
+#include "core/files/store_lock.h"
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "core/text/text_routines.h"
@@ -444,6 +447,14 @@ void HpMain::LotoGetClick() {
                                    return false;
                                  }
                                  refused = !StoreCheck(bytes, game, calendar, Tables[game], reason);
+                                 // The local store's checksum file goes before the download
+                                 // takes its place: the new store is checked in full when read.
+                                 const std::string sums = StoreSumFileName(kMakerFileNames[2 + k]);
+                                 std::error_code gone;
+                                 if (!refused && (std::filesystem::remove(sums, gone), gone)) {
+                                   refused = true;
+                                   reason = sums + CP932("を削除できません");
+                                 }
                                  return !refused;
                                });
       if (refused) {

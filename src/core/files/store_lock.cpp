@@ -30,6 +30,8 @@ int LockNow(int fd, bool wait) {
 
 std::string LockFileName(const std::string& path) { return path + ".lock"; }
 
+std::string StoreSumFileName(const std::string& path) { return path + ".sum"; }
+
 void SetLockWaitNotice(std::function<void(const std::string& path)> notice) {
   std::lock_guard<std::mutex> guard(noticeMutex);
   Notice() = std::move(notice);

@@ -25,6 +25,11 @@ namespace orvex {
 // The lock file of a stored file: the name with ".lock" appended.
 std::string LockFileName(const std::string& path);
 
+// The checksum file beside a back/forward-test store: the name with ".sum"
+// appended (its content: engine/stores/store_sums.h). Whoever moves or
+// replaces a store keeps it in step.
+std::string StoreSumFileName(const std::string& path);
+
 struct LockWait {
   // Called once when the lock is held by someone else, before waiting.
   std::function<void()> onWaiting;

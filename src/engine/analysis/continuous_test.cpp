@@ -7,6 +7,7 @@
 #include "engine/factors/factor_catalogue.h"
 #include "engine/stores/bf_store.h"
 #include "engine/stores/store_guard.h"
+#include "engine/stores/store_sums.h"
 
 namespace orvex {
 
@@ -18,13 +19,13 @@ std::string ContinuousTestTag(bool divine, int windowSet, int formula) {
 
 namespace {
 
-// Keeps the store of a run under its name followed by the set number; when
-// that name is taken the store is only deleted.
+// Keeps the store of a run, with its checksum file, under its name followed
+// by the set number; when that name is taken the store is only deleted.
 void KeepRunStore(const std::string& store, int windowSet) {
   std::error_code ec;
   const std::string kept = store + std::to_string(windowSet);
-  if (fs::exists(store, ec) && !fs::exists(kept, ec)) fs::rename(store, kept, ec);
-  fs::remove(store, ec);
+  if (fs::exists(store, ec) && !fs::exists(kept, ec)) MoveStoreWithSums(store, kept);
+  RemoveStoreWithSums(store);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "engine/methods/ffm_method.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -13,6 +16,7 @@
 #include "core/files/store_lock.h"
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
+#include "core/threads/parallel_parts.h"
 #include "engine/context/analysis_host.h"
 #include "engine/methods/regression_core.h"
 #include "engine/methods/ticket_eval.h"
@@ -20,6 +24,7 @@
 #include "engine/regression/analysis_regression.h"
 #include "engine/regression/stepwise_fast.h"
 #include "engine/stores/store_checks.h"
+#include "engine/stores/store_sums.h"
 
 namespace orvex {
 
@@ -100,46 +105,76 @@ void Rank(int g, const BfStore& store, const AnalysisState& s, std::vector<int>&
   WriteBfScoreReport(g, store, kBfRankCount, Weights(s), indices, scores);
 }
 
-// Re-runs the forward test of the ranked records (the three best) on the
-// usable rows after each record's window, with the routine that gave them
-// their forward results in BuildBfTests, and compares hits and balance
-// exactly: the forward tests of a store's extensions add up to one test over
-// all those rows (whole-yen amounts add exactly in doubles). False with
-// `damage` naming the first record that differs: the store was damaged,
-// belongs to the other almanac choice, or was built on draws since edited. A
-// record that ends before the first usable draw is passed over, as its
-// results hold draws that are not here.
-bool ForwardResultsMatch(int g, const BfStore& store, const std::vector<int>& ranked,
-                         const AnalysisState& s, std::string& damage) {
-  const DrawTable& draws = s.DrawHistory[g];
+// The usable draws: the rows common to the game's draw, factor and hit tables.
+std::span<const lottbl> UsableDraws(const AnalysisState& s, int g) {
   const std::size_t rows =
-      std::min({draws.size(), s.FactorTable[g].size(), s.HitTable[g].size()});
-  if (rows == 0) return true;
-  const auto rowsBegin = draws.begin();
-  const auto rowsEnd = draws.begin() + static_cast<std::ptrdiff_t>(rows);
-  const int count = std::min<int>(kFfmFormulaCount, static_cast<int>(store.size()));
-  for (int k = 0; k < count && k < static_cast<int>(ranked.size()); ++k) {
-    const int index = ranked[k];
-    if (index < 0 || index >= static_cast<int>(store.size())) continue;
-    const bftest& stored = store[static_cast<std::size_t>(index)];
-    if (stored.lastDrawNo < rowsBegin->drawNo) continue;
-    const auto after = std::upper_bound(rowsBegin, rowsEnd, stored.lastDrawNo,
-                                        [](int no, const lottbl& d) { return no < d.drawNo; });
-    const std::ptrdiff_t from = after - rowsBegin;
-    const FactorMatrix factors(s.FactorTable[g].begin() + from,
-                               s.FactorTable[g].begin() + static_cast<std::ptrdiff_t>(rows));
-    const DrawTable afterDraws(after, rowsEnd);
+      std::min({s.DrawHistory[g].size(), s.FactorTable[g].size(), s.HitTable[g].size()});
+  return std::span<const lottbl>(s.DrawHistory[g]).first(rows);
+}
+
+// Which records' forward tests are re-run before a held store is used.
+enum class Recheck {
+  Best,   // the three best of the ranking that will be used
+  Every,  // every record of the store
+};
+
+// Re-runs the forward test of the chosen records on the usable rows after
+// each record's window, with the routine that gave them their forward results
+// in BuildBfTests, and compares hits and balance exactly: the forward tests of
+// a store's extensions add up to one test over all those rows (whole-yen
+// amounts add exactly in doubles). Every record is re-run on all cores, each
+// on a view of its rows. False with `damage` naming the first record that
+// differs (in rank order, or in store order for every record): the store was
+// damaged, belongs to the other almanac choice, or was built on draws since
+// edited. A record that ends before the first usable draw is passed over, as
+// its results hold draws that are not here.
+bool ForwardResultsMatch(int g, const BfStore& store, const std::vector<int>& ranked,
+                         Recheck which, const AnalysisState& s, std::string& damage) {
+  const std::span<const lottbl> draws = UsableDraws(s, g);
+  if (draws.empty()) return true;
+  const std::span<const FactorRow> factors =
+      std::span<const FactorRow>(s.FactorTable[g]).first(draws.size());
+  std::vector<int> records;
+  if (which == Recheck::Every) {
+    records.resize(store.size());
+    std::iota(records.begin(), records.end(), 0);
+  } else {
+    const int count = std::min<int>(kFfmFormulaCount, static_cast<int>(store.size()));
+    for (int k = 0; k < count && k < static_cast<int>(ranked.size()); ++k)
+      if (ranked[k] >= 0 && ranked[k] < static_cast<int>(store.size())) records.push_back(ranked[k]);
+  }
+  std::vector<unsigned char> differs(records.size(), 0);
+  const auto recheck = [&](std::size_t i) {
+    const bftest& stored = store[static_cast<std::size_t>(records[i])];
+    if (stored.lastDrawNo < draws.front().drawNo) return;
+    const std::size_t from = static_cast<std::size_t>(
+        std::upper_bound(draws.begin(), draws.end(), stored.lastDrawNo,
+                         [](int no, const lottbl& d) { return no < d.drawNo; }) -
+        draws.begin());
     bftest rerun = stored;
     rerun.forwardHits = {};
     rerun.forwardBalance = 0.0;
-    const bool tested = ForwardTest(g, rerun, factors, afterDraws);
-    if (!tested || rerun.forwardHits != stored.forwardHits ||
-        rerun.forwardBalance != stored.forwardBalance) {
-      damage = cp932::Format(
-          CP932("第%d件(第%d回までの予想式): フォワードテストの結果が過去データと一致しません").c_str(),
-          index + 1, stored.lastDrawNo);
-      return false;
-    }
+    const bool tested = ForwardTest(g, rerun, factors.subspan(from), draws.subspan(from));
+    differs[i] = !tested || rerun.forwardHits != stored.forwardHits ||
+                 rerun.forwardBalance != stored.forwardBalance;
+  };
+  if (which == Recheck::Every) {
+    // The early records test the most rows: the workers take records one at
+    // a time, in order, so that none is left with the heavy ones.
+    std::atomic<std::size_t> next{0};
+    InParallelParts(static_cast<int>(records.size()), 16, [&](int, int, int) {
+      for (std::size_t i = next++; i < records.size(); i = next++) recheck(i);
+    });
+  } else {
+    for (std::size_t i = 0; i < records.size(); ++i) recheck(i);
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!differs[i]) continue;
+    const int index = records[i];
+    damage = cp932::Format(
+        CP932("第%d件(第%d回までの予想式): フォワードテストの結果が過去データと一致しません").c_str(),
+        index + 1, store[static_cast<std::size_t>(index)].lastDrawNo);
+    return false;
   }
   return true;
 }
@@ -445,14 +480,16 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
   }
 
   // Read and classify the file. A missing file asks the question of a
-  // missing store; a file that cannot be read or deciphered, or whose image
-  // fails the store check (engine/stores/store_checks.h), is damaged: it is never
-  // extended, and its question (unattended: a log line) says so. Either way
-  // the store is built from scratch.
+  // missing store; a file that cannot be read or deciphered, whose image
+  // fails the store check (engine/stores/store_checks.h), or that no entry of
+  // its checksum file matches, is damaged: it is never extended, and its
+  // question (unattended: a log line) says so. Either way the store is built
+  // from scratch.
   store.clear();
   std::string bytes;
+  std::string envelope;  // the file's bytes in the enciphered modes
   std::string damage;
-  bool readable = ReadBfStoreFile(name, ioMode, key, bytes);
+  bool readable = ReadBfStoreFile(name, ioMode, key, bytes, &envelope);
   if (!readable) {
     std::error_code ec;
     if (std::filesystem::exists(name, ec) || ec) damage = CP932("読み込めません");
@@ -461,6 +498,21 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
     damage = CP932("復号できません");
   } else if (!DecodeCheckedStore(bytes, g, ctx.inputs.divine, s.DrawHistory[g], store, damage)) {
     readable = false;
+  }
+  const std::string_view fileBytes = BfReadsEnciphered(ioMode) ? envelope : bytes;
+  // The checksum file. An empty store is built from scratch whatever it says.
+  const std::optional<std::vector<StoreSumEntry>> sums = ReadStoreSums(name);
+  std::optional<StoreSumEntry> summed;
+  if (readable && !store.empty() && sums) {
+    const StoreSumEntry now = StoreSumOf(fileBytes, 0);
+    for (const StoreSumEntry& e : *sums)
+      if (e.store == now.store && e.size == now.size) summed = e;
+    if (!summed) {
+      readable = false;
+      store.clear();
+      damage = CP932("チェックサムファイル ") + StoreSumFileName(name) +
+               CP932(" のチェックサムと一致しません");
+    }
   }
   const bool heldRecords = readable && !store.empty();
   // A store that will be built must be writable: a folder or FIFO of its name,
@@ -502,7 +554,30 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
     ranking.scores[i].assign(kBfRankCount, 0.0);
   }
   const int oldCount = static_cast<int>(store.size());
+  const std::span<const lottbl> usable = UsableDraws(s, g);
+  const auto drawsChecksum = [&](const BfStore& st) {
+    return DrawsChecksum(g, ctx.inputs.divine, usable, st.empty() ? 0 : st.back().lastDrawNo);
+  };
 
+  // Writes the store with its checksum file under the lock. While it is
+  // replaced the checksum file lists the old store (when it is one that was
+  // used, never a damaged one) and the new one, afterwards the new one alone,
+  // so a kill at any moment leaves a store that matches. A checksum file that
+  // cannot be written is removed (the store is then checked in full on its
+  // next read); that is never reported.
+  const auto writeStore = [&](const std::optional<StoreSumEntry>& old) {
+    std::string image;
+    if (!BfStoreFileBytes(ioMode, key, store, image)) return false;
+    const StoreSumEntry next = StoreSumOf(image, drawsChecksum(store));
+    std::vector<StoreSumEntry> during;
+    if (old) during.push_back(*old);
+    during.push_back(next);
+    const bool listed = WriteStoreSums(name, during);
+    if (!listed) RemoveStoreSums(name);
+    if (!WriteBfStoreBytes(name, image)) return false;
+    if (old || !listed) WriteStoreSums(name, {next});
+    return true;
+  };
   // A store built from scratch announces no change: both rankings are the
   // new one.
   const auto buildAnew = [&]() -> int {
@@ -514,12 +589,12 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
     Rank(g, store, s, ranking.indices[1], ranking.scores[1]);
     ranking.indices[0] = ranking.indices[1];
     ranking.scores[0] = ranking.scores[1];
-    if (!WriteBfStoreFile(name, ioMode, key, store)) return kBfWriteFailed;
+    if (!writeStore(std::nullopt)) return kBfWriteFailed;
     return static_cast<int>(store.size());
   };
-  // A held store whose best records' forward results differ from the history
-  // is damaged after all: whatever was added to it is dropped, and only a
-  // store built from scratch is written.
+  // A held store whose forward results differ from the history is damaged
+  // after all: whatever was added to it is dropped, and only a store built
+  // from scratch is written.
   const auto rebuildUnmatched = [&](const std::string& fault) -> int {
     store.clear();
     if (!agreesToBuild(fault)) return kBfReadFailed;
@@ -529,15 +604,26 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
   if (!heldRecords) return buildAnew();
 
   // A store whose last draw lies beyond the history counts as up to date and
-  // is not re-run: its forward results hold draws that are not here.
+  // is not re-run: its forward results hold draws that are not here. Its
+  // checksum file is left as it is, so that it is checked in full once the
+  // history reaches its last draw.
   const int newest = s.DrawHistory[g].empty() ? 0 : s.DrawHistory[g].back().drawNo;
   const bool ahead = newest < store.back().lastDrawNo;
+  // The store as read, and how much of it is re-run: its three best records
+  // when its checksum file vouches for its bytes and for the draws it was
+  // built on, else every record.
+  const StoreSumEntry held = StoreSumOf(fileBytes, drawsChecksum(store));
+  const Recheck recheck = summed && summed->draws == held.draws ? Recheck::Best : Recheck::Every;
   std::string unmatched;
   Rank(g, store, s, ranking.indices[0], ranking.scores[0]);
   const bool rewritesForm = ioMode == 1 || ioMode == 2;
   if (!rewritesForm && newest <= store.back().lastDrawNo) {
-    if (!ahead && !ForwardResultsMatch(g, store, ranking.indices[0], s, unmatched))
-      return rebuildUnmatched(unmatched);
+    if (!ahead) {
+      if (!ForwardResultsMatch(g, store, ranking.indices[0], recheck, s, unmatched))
+        return rebuildUnmatched(unmatched);
+      // Checked in full: the checksum file vouches for it from now on.
+      if (recheck == Recheck::Every) WriteStoreSums(name, {held});
+    }
     ranking.indices[1] = ranking.indices[0];
     ranking.scores[1] = ranking.scores[0];
     return 0;
@@ -549,10 +635,10 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
     return kBfCancelled;
   }
   Rank(g, store, s, ranking.indices[1], ranking.scores[1]);
-  if (!ahead && !ForwardResultsMatch(g, store, ranking.indices[1], s, unmatched))
+  if (!ahead && !ForwardResultsMatch(g, store, ranking.indices[1], recheck, s, unmatched))
     return rebuildUnmatched(unmatched);
 
-  if (!WriteBfStoreFile(name, ioMode, key, store)) return kBfWriteFailed;
+  if (!writeStore(held)) return kBfWriteFailed;
   return static_cast<int>(store.size()) - oldCount;
 }
 

@@ -120,7 +120,7 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store);
 // shows a status text and serves its events, and returns kBfCancelled,
 // writing nothing, when it is closed meanwhile.
 // Returns kBfReadFailed, kBfWriteFailed, kBfCancelled, 0 when the file is up
-// to date (nothing written), or the count of records added.
+// to date (the store is not written), or the count of records added.
 //
 // File handling: a missing file asks the question of a missing store (not in
 // batch or busy mode) and the store is built from scratch. A file that cannot
@@ -134,15 +134,26 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store);
 // ignored. A store that held no records announces no former formula (both
 // rankings are the new one).
 //
-// Before a held store is used, the forward tests of the three best records of
-// the ranking that will be used (the stored one when up to date, the final
-// one after an extension, before anything is written) are re-run on the
-// usable draws after each record's window, with the routine that made them,
-// and compared exactly with the stored results. A difference (a damaged
-// store, the other almanac choice's store, or one built before draws were
-// edited) takes the damaged path above, naming the record: any extension is
-// dropped and only a store built from scratch is written. A store whose last
-// draw lies beyond the history is not re-run.
+// The checksum file beside the store (engine/stores/store_sums.h) is written
+// with every store written here, under the same lock. A held store with
+// records that no entry of its checksum file matches is damaged (above). An
+// empty store is built from scratch without the question whatever its
+// checksum file says.
+//
+// Before a held store is used, forward tests are re-run on the usable draws
+// after each record's window, with the routine that made them, and compared
+// exactly with the stored results: those of the three best records of the
+// ranking that will be used (the stored one when up to date, the final one
+// after an extension, before anything is written) when the checksum file
+// matches the store and the draws it was built on; those of every record
+// (on all cores) when there is no readable checksum file or the draws were
+// edited since. A difference (a damaged store, the other almanac choice's
+// store, or one built before draws were edited) takes the damaged path above,
+// naming the record: any extension is dropped and only a store built from
+// scratch is written. An up-to-date store that passes the re-run of every
+// record gets its checksum file written (silently skipped where it cannot be
+// written: the store is then checked in full on every read). A store whose
+// last draw lies beyond the history is not re-run and gets no checksum file.
 int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName,
                      BfRanking& ranking);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/cipher/blowfish.h"
 #include "core/cipher/cipher_keys.h"
 #include "core/cipher/encrypted_archive.h"
 #include "core/files/atomic_file.h"
@@ -147,13 +148,23 @@ constexpr int kBfScrambleMode = 1;
 }
 
 bool ReadBfStoreFile(const std::string& name, int ioMode, const std::string& key,
-                     std::string& bytes) {
+                     std::string& bytes, std::string* fileBytes) {
   bytes.clear();
+  if (fileBytes != nullptr) fileBytes->clear();
   if (BfReadsEnciphered(ioMode)) {
     int status = 0;
-    std::optional<std::string> data =
-        DecryptUnpackFile(name, key, kBfScrambleMode, status, &PackFileTime, &PackFileTime,
-                          &PackFileAttr);
+    std::optional<std::string> data;
+    if (fileBytes != nullptr) {
+      // The envelope is read once, kept, and opened from memory. Packing
+      // never makes a store's file much larger than its image.
+      if (ReadStoredFile(NativePath(name), *fileBytes, 2 * kMaxBfStoreSize) != StoredFileRead::Ok)
+        return false;
+      data = DecryptUnpackBuffer(*fileBytes, key, kBfScrambleMode, status, &PackFileTime,
+                                 &PackFileTime, &PackFileAttr);
+    } else {
+      data = DecryptUnpackFile(name, key, kBfScrambleMode, status, &PackFileTime, &PackFileTime,
+                               &PackFileAttr);
+    }
     if (!data || status != 0) return false;
     bytes = std::move(*data);
     return true;
@@ -161,12 +172,29 @@ bool ReadBfStoreFile(const std::string& name, int ioMode, const std::string& key
   return ReadStoredFile(NativePath(name), bytes, kMaxBfStoreSize) == StoredFileRead::Ok;
 }
 
+bool BfStoreFileBytes(int ioMode, const std::string& key, const BfStore& store,
+                      std::string& bytes) {
+  bytes = EncodeBfStore(store);
+  if (!BfWritesEnciphered(ioMode)) return true;
+  int status = 0;
+  const std::optional<std::string> packed =
+      PackBuffer(bytes, status, true, true, PackFileTime, PackFileTime, 0);
+  bytes.clear();
+  if (!packed) return false;
+  std::optional<std::string> envelope = EncryptBuffer(*packed, key, status, kBfScrambleMode, true);
+  if (!envelope) return false;
+  bytes = std::move(*envelope);
+  return true;
+}
+
+bool WriteBfStoreBytes(const std::string& name, std::string_view fileBytes) {
+  return SaveFileBuffer(fileBytes.data(), fileBytes.size(), name);
+}
+
 bool WriteBfStoreFile(const std::string& name, int ioMode, const std::string& key,
                       const BfStore& store) {
-  const std::string image = EncodeBfStore(store);
-  if (BfWritesEnciphered(ioMode))
-    return PackEncryptToFile(image, name, key, kBfScrambleMode, PackFileTime, PackFileTime, 0) == 0;
-  return SaveFileBuffer(image.data(), image.size(), name);
+  std::string bytes;
+  return BfStoreFileBytes(ioMode, key, store, bytes) && WriteBfStoreBytes(name, bytes);
 }
 
 }  // namespace orvex

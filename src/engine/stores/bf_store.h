@@ -102,15 +102,25 @@ inline constexpr std::uint64_t kMaxBfStoreSize = 4 + kBfRecordSize * 65536;
 // unread otherwise) or packed and enciphered with the key, scramble mode 1 (modes
 // 2, 3; the stored file time goes to PackFileTime, the attributes to
 // PackFileAttr). False when the file is missing or cannot be read or
-// deciphered. An existing empty plain file reads as no bytes.
+// deciphered. An existing empty plain file reads as no bytes. With
+// `fileBytes`, the enciphered modes also keep the file's bytes as they lie
+// on disk there (the plain modes leave it empty: `bytes` are the file's).
 bool ReadBfStoreFile(const std::string& name, int ioMode, const std::string& key,
-                     std::string& bytes);
+                     std::string& bytes, std::string* fileBytes = nullptr);
 
-// Replaces the store file with the store's image in the write form of the
-// mode: plain (modes 0, 2) or packed and enciphered (modes 1, 3; both header
-// times PackFileTime, attributes 0). The file is replaced atomically, so a
-// failed write leaves the old file whole; false on failure.
+// The bytes of the store's file in the write form of the mode: the image
+// (modes 0, 2) or the image packed and enciphered (modes 1, 3; both header
+// times PackFileTime, attributes 0; every call enciphers anew). False when
+// packing or enciphering fails.
+bool BfStoreFileBytes(int ioMode, const std::string& key, const BfStore& store,
+                      std::string& bytes);
+
+// Replaces the store file with the store's file bytes (BfStoreFileBytes).
+// The file is replaced atomically, so a failed write leaves the old file
+// whole; false on failure.
 bool WriteBfStoreFile(const std::string& name, int ioMode, const std::string& key,
                       const BfStore& store);
+// The same with the file bytes made already.
+bool WriteBfStoreBytes(const std::string& name, std::string_view fileBytes);
 
 }  // namespace orvex

@@ -7,6 +7,7 @@
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "engine/stores/bf_store.h"
+#include "engine/stores/store_sums.h"
 
 namespace orvex {
 
@@ -52,15 +53,12 @@ bool TestStoreGuard::SetAside() {
     Store& s = stores_[i];
     s.existed = Exists(s.name);
     if (!s.existed) continue;
-    std::error_code ec;
-    fs::rename(s.name, BackupName(s.name), ec);
-    if (ec) {
+    if (!MoveStoreWithSums(s.name, BackupName(s.name))) {
       s.existed = false;
       // Undo the moves made so far.
       for (std::size_t j = 0; j < i; ++j) {
         if (!stores_[j].existed) continue;
-        std::error_code back;
-        fs::rename(BackupName(stores_[j].name), stores_[j].name, back);
+        MoveStoreWithSums(BackupName(stores_[j].name), stores_[j].name);
         stores_[j].existed = false;
       }
       Report(CP932("予想式ファイル ") + cp932::FromUtf8(s.name) + CP932(" を退避できませんでした。"));
@@ -75,14 +73,13 @@ void TestStoreGuard::Restore() {
   if (!active_) return;
   active_ = false;
   for (const Store& s : stores_) {
-    std::error_code ec;
     if (s.existed) {
-      fs::rename(BackupName(s.name), s.name, ec);  // replaces what the test left
-      if (ec)
+      // Replaces what the test left, its checksum file first.
+      if (!MoveStoreWithSums(BackupName(s.name), s.name))
         Report(CP932("予想式ファイル ") + cp932::FromUtf8(s.name) + CP932(" を戻せませんでした。退避ファイル ") +
                cp932::FromUtf8(BackupName(s.name)) + CP932(" に残っています。"));
     } else {
-      fs::remove(s.name, ec);
+      RemoveStoreWithSums(s.name);
     }
   }
 }

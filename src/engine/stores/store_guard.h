@@ -6,8 +6,10 @@
 // Loto6) are moved to backup names (the name + ".keep"); when the test ends,
 // however it ends (a failure, an exception, the window closed), they are moved
 // back over whatever the test left under their names, and a store that did
-// not exist before is removed again. The test's own result files ("bf5n.dat0"
-// and so on) stay.
+// not exist before is removed again. Each store's checksum file goes with it
+// (engine/stores/store_sums.h: MoveStoreWithSums), and the test's checksum
+// file goes when the user had no store. The test's own result files
+// ("bf5n.dat0" and so on) stay.
 #pragma once
 
 #include <array>

@@ -299,7 +299,9 @@ TEST(FfmStore, UpToDateStoreIsNotWrittenAndKeepsItsFirstRecords) {
   f.ctx.inputs.batchMode = true;
   ASSERT_EQ(f.Load(), 3);
   const std::string image = f.File();
-  // Trailing bytes after the counted records survive: nothing is rewritten.
+  // Trailing bytes after the counted records of a store without a checksum
+  // file survive: the store is not rewritten.
+  std::filesystem::remove(f.dir.file(f.Name() + ".sum"));
   WriteFileBytes(f.dir.file(f.Name()), image + "tail");
   BfStore store;
   BfRanking ranking;

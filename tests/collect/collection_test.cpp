@@ -1121,6 +1121,7 @@ TEST_F(CollectionTest, NewerTestFilesAreFetchedAfterOnePopUpAndKeptOnlyWhenTheSt
     SCOPED_TRACE(c.name);
     for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
       testing::WriteFileBytes(bf, std::string(100, 'b'));
+      testing::WriteFileBytes(std::string(bf) + ".sum", "sums of the local store");
       Route(std::string("/DataOrvLoto/") + bf, std::string(300, bf[3]));
     }
     std::filesystem::remove("bf6n.dat");  // a missing file is fetched too
@@ -1140,6 +1141,9 @@ TEST_F(CollectionTest, NewerTestFilesAreFetchedAfterOnePopUpAndKeptOnlyWhenTheSt
     hp->FormActivate();
     EXPECT_EQ(hp->ResultCode, 0);
     for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
+      // A store that takes a download's place leaves no checksum file of the
+      // local one beside it; a refused one keeps its own.
+      EXPECT_EQ(std::filesystem::exists(std::string(bf) + ".sum"), !c.accept) << bf;
       if (c.accept) {
         EXPECT_EQ(testing::ReadFileBytes(bf), std::string(300, bf[3])) << bf;
       } else if (std::string(bf) == "bf6n.dat") {

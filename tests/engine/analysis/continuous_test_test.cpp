@@ -10,6 +10,7 @@
 #include "engine/factors/factor_catalogue.h"
 #include "engine/factors/factor_screen.h"
 #include "engine/recording_host.h"
+#include "engine/stores/store_sums.h"
 #include "recording_message_sink.h"
 #include "test_support.h"
 
@@ -68,6 +69,7 @@ struct TestFixture {
 
 TEST(ContinuousTest, RunsEverySetAndLeavesTheUserStoresByteIdentical) {
   TestFixture f;
+  WriteFileBytes("bf5n.dat.sum", "user sums n");
   RecordingControls controls(f.ctx, f.host);
   ASSERT_TRUE(RunContinuousTest(f.ctx, controls));
   ASSERT_EQ(controls.runs.size(), 24u);
@@ -84,9 +86,18 @@ TEST(ContinuousTest, RunsEverySetAndLeavesTheUserStoresByteIdentical) {
   EXPECT_EQ(ReadFileBytes("bf5n.dat"), "user store n");
   EXPECT_EQ(ReadFileBytes("bf5y.dat"), "user store y");
   EXPECT_FALSE(fs::exists("bf5n.dat.keep"));
-  // The runs' stores kept under the set number, and the result cells.
-  EXPECT_TRUE(fs::exists("bf5n.dat0"));
-  EXPECT_TRUE(fs::exists("bf5y.dat0"));
+  // Each checksum file went with its store: the user's back, the test's own
+  // removed where the user had none.
+  EXPECT_EQ(ReadFileBytes("bf5n.dat.sum"), "user sums n");
+  EXPECT_FALSE(fs::exists("bf5y.dat.sum"));
+  EXPECT_FALSE(fs::exists("bf5n.dat.keep.sum"));
+  // The runs' stores kept under the set number with their checksum files,
+  // and the result cells.
+  for (const char* kept : {"bf5n.dat0", "bf5y.dat0", "bf5n.dat2"}) {
+    const auto sums = ReadStoreSums(kept);
+    ASSERT_TRUE(sums) << kept;
+    EXPECT_EQ(sums->back().store, Checksum64(ReadFileBytes(kept))) << kept;
+  }
   EXPECT_FALSE(ReadFileBytes("n0L0").empty());
   EXPECT_TRUE(fs::exists("y3L2"));
 }

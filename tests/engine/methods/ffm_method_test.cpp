@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "child_process.h"
 #include "core/draws/draw_file.h"
 #include "core/draws/lottery.h"
+#include "core/files/atomic_file.h"
 #include "core/files/store_lock.h"
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
@@ -32,6 +34,7 @@
 #include "engine/recording_host.h"
 #include "engine/stores/bf_store.h"
 #include "engine/stores/store_checks.h"
+#include "engine/stores/store_sums.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -550,6 +553,247 @@ TEST(FfmStore, ForwardResultsThatDoNotMatchTheHistoryAreRebuilt) {
       EXPECT_EQ(f.File(), image);
       EXPECT_EQ(f.ctx.state.FfmPicks[0], freshPicks);
     }
+  }
+}
+
+// The five numbers a MiniLoto record ranks first at one row.
+std::vector<int> TopFive(const AnalysisState& s, const bftest& rec, std::size_t row) {
+  std::vector<std::pair<double, int>> v;
+  for (int i = 0; i < 31; ++i) {
+    double x = rec.intercept[i];
+    for (int j = 0; j < rec.coefCount[i]; ++j) x += rec.coef[i][j] * s.FactorTable[0][row][rec.factorId[i][j]];
+    v.push_back({-x, i + 1});
+  }
+  std::sort(v.begin(), v.end());
+  std::vector<int> top;
+  for (int k = 0; k < 5; ++k) top.push_back(v[k].second);
+  return top;
+}
+
+// Damage in a store with its checksum file never changes what is shown: the
+// store is rebuilt byte for byte as from scratch, with the fresh forecasts.
+// Without the checksum file every record's forward test is re-run: damaged
+// forward results are caught, and flips that leave every forward result
+// equal (a low coefficient bit, a factor id the forecast does not feel) and a
+// last draw raised beyond the history are not (the documented limit).
+TEST(FfmStoreSums, DamageWithTheChecksumFileIsAlwaysRebuilt) {
+  constexpr int kRows = 70;  // enough draws for forward hits
+  Fixture fresh(kRows);
+  fresh.ctx.inputs.batchMode = true;
+  SelectOptimalFormulas(fresh.ctx);
+  const std::string image = fresh.File();
+  const std::string sums = ReadFileBytes(fresh.dir.file("bf5n.dat.sum"));
+  ASSERT_EQ(ParseStoreSums(sums)->size(), 1u);
+  const auto freshPicks = fresh.ctx.state.FfmPicks[0];
+  const auto freshLast = fresh.ctx.state.FfmLastDraw[0];
+  BfStore built;
+  ASSERT_EQ(DecodeBfStore(image, built), BfStoreStatus::Ok);
+  BfRanking ranking;
+  ASSERT_EQ(fresh.Load(built, ranking), 0);
+  const std::size_t top = static_cast<std::size_t>(ranking.indices[0][0]);
+  ASSERT_LT(top + 1, built.size());  // No.1 has forward results
+  int number = 0;                    // a number of No.1 with a formula
+  while (built[top].coefCount[number] == 0) ++number;
+
+  const auto damaged = [&](auto change) {
+    BfStore store = built;
+    change(store[top], store);
+    return EncodeBfStore(store);
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool caughtWithout;  // also caught without the checksum file
+  };
+  const Case cases[] = {
+      {"a forward hit lowered", damaged([](bftest& r, BfStore&) {
+         for (auto& h : r.forwardHits)
+           if (h > 0) return void(h &= h - 1);
+       }),
+       true},
+      {"a forward hit raised", damaged([](bftest& r, BfStore&) { r.forwardHits[3] |= ~r.forwardHits[3] & (r.forwardHits[3] + 1); }),
+       true},
+      {"a coefficient's lowest bit", damaged([&](bftest& r, BfStore&) {
+         r.coef[number][0] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(r.coef[number][0]) ^ 1);
+       }),
+       false},
+      {"a factor id", damaged([&](bftest& r, BfStore&) { r.factorId[number][0] ^= 1; }), false},
+      {"the last draw number raised", damaged([](bftest&, BfStore& st) { st.back().lastDrawNo |= 1 << 10; }),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.bytes, image);
+    for (const bool withSums : {true, false}) {
+      SCOPED_TRACE(withSums ? "with the checksum file" : "without it");
+      Fixture f(kRows);
+      f.ctx.inputs.batchMode = true;
+      WriteFileBytes(f.dir.file(f.Name()), c.bytes);
+      if (withSums) WriteFileBytes(f.dir.file("bf5n.dat.sum"), sums);
+      LogSink sink;
+      SinkScope scope(&sink);
+      SelectOptimalFormulas(f.ctx);
+      if (withSums || c.caughtWithout) {
+        EXPECT_EQ(sink.Count("バック＆フォワードテストファイル(bf5n.dat)が壊れています: "), 1);
+        if (withSums)
+          EXPECT_EQ(sink.Count("チェックサムファイル bf5n.dat.sum のチェックサムと一致しません"), 1);
+        EXPECT_EQ(f.File(), image);
+        EXPECT_EQ(ReadFileBytes(f.dir.file("bf5n.dat.sum")), sums);
+        EXPECT_EQ(f.ctx.state.FfmPicks[0], freshPicks);
+        EXPECT_EQ(f.ctx.state.FfmLastDraw[0], freshLast);
+      } else {
+        EXPECT_EQ(sink.Count("壊れています"), 0);
+        EXPECT_EQ(f.File(), c.bytes);
+      }
+    }
+  }
+}
+
+// A draw edited after the build: the draws' checksum no longer matches, so
+// every record is re-run as without the checksum file; both are rebuilt on
+// the edited draws.
+TEST(FfmStoreSums, AnOldDrawEditedAfterTheBuildIsRebuiltEitherWay) {
+  constexpr int kRows = 40;
+  constexpr std::size_t kEdited = 35;
+  Fixture built(kRows);
+  built.ctx.inputs.batchMode = true;
+  ASSERT_EQ(built.Load(), 11);
+  const std::string image = built.File();
+  const std::string sums = ReadFileBytes(built.dir.file("bf5n.dat.sum"));
+  BfStore store;
+  ASSERT_EQ(DecodeBfStore(image, store), BfStoreStatus::Ok);
+  // The draw made the first record's first prize.
+  const auto edit = [&](AnalysisContext& ctx) {
+    const std::vector<int> top = TopFive(ctx.state, store[0], kEdited);
+    lottbl& d = ctx.state.DrawHistory[0][kEdited];
+    FactorRow& hits = ctx.state.HitTable[0][kEdited];
+    std::fill(hits.begin(), hits.end(), 0.0);
+    for (int i = 0; i < 5; ++i) {
+      d.numbers[i] = top[i];
+      hits[top[i] - 1] = 1.0;
+    }
+    d.bonus = 1;
+    while (std::count(top.begin(), top.end(), d.bonus)) ++d.bonus;
+    hits[d.bonus - 1] = 1.0;
+  };
+  Fixture fresh(kRows);
+  fresh.ctx.inputs.batchMode = true;
+  edit(fresh.ctx);
+  SelectOptimalFormulas(fresh.ctx);
+  ASSERT_NE(fresh.File(), image);
+  for (const bool withSums : {true, false}) {
+    SCOPED_TRACE(withSums);
+    Fixture f(kRows);
+    f.ctx.inputs.batchMode = true;
+    edit(f.ctx);
+    WriteFileBytes(f.dir.file(f.Name()), image);
+    if (withSums) WriteFileBytes(f.dir.file("bf5n.dat.sum"), sums);
+    LogSink sink;
+    SinkScope scope(&sink);
+    SelectOptimalFormulas(f.ctx);
+    EXPECT_EQ(sink.Count("第1件(第130回までの予想式): フォワードテストの結果が過去データと一致しません"), 1);
+    EXPECT_EQ(f.File(), fresh.File());
+    EXPECT_EQ(f.ctx.state.FfmPicks[0], fresh.ctx.state.FfmPicks[0]);
+  }
+}
+
+// A writer killed while it replaces the store (in a child) leaves a store
+// that one entry of the checksum file matches: before the store's rename the
+// old one, after it the new one. Neither is taken for damage.
+TEST(FfmStoreSums, AKillDuringAReplaceLeavesAMatchingStore) {
+  constexpr int kRows = 40;
+  Fixture whole(kRows);
+  whole.ctx.inputs.batchMode = true;
+  ASSERT_EQ(whole.Load(), 11);
+  const std::string image = whole.File();
+  static int renamed;
+  static AtomicWriteStep killAt;
+  for (const AtomicWriteStep step : {AtomicWriteStep::TemporaryMade, AtomicWriteStep::Renamed}) {
+    Fixture f(kRows - 1);
+    f.ctx.inputs.batchMode = true;
+    ASSERT_EQ(f.Load(), 10);
+    MakeHistory(f.ctx, kRows, 6);
+    renamed = 0;
+    killAt = step;
+    // The checksum file's first write is renamed first; the store's own
+    // write comes second.
+    const int code = testing::RunInChild([&] {
+      SetAtomicWriteProbe([](AtomicWriteStep at) {
+        if (at == AtomicWriteStep::Renamed) ++renamed;
+        if (at == killAt && renamed == (at == AtomicWriteStep::Renamed ? 2 : 1)) ::_exit(42);
+      });
+      return f.Load() == 1 ? 0 : 1;
+    }, 60);
+    ASSERT_EQ(code, 42);
+    ASSERT_EQ(ParseStoreSums(ReadFileBytes(f.dir.file("bf5n.dat.sum")))->size(), 2u);
+    EXPECT_EQ(f.File() == image, step == AtomicWriteStep::Renamed);
+    LogSink sink;
+    SinkScope scope(&sink);
+    EXPECT_EQ(f.Load(), step == AtomicWriteStep::Renamed ? 0 : 1);
+    EXPECT_EQ(sink.Count("壊れています"), 0);
+    EXPECT_EQ(f.File(), image);
+  }
+}
+
+// The other ways a store comes without its own checksum file, and a folder
+// where none can be written.
+TEST(FfmStoreSums, StoresWithoutAUsableChecksumFile) {
+  constexpr int kRows = 40;
+  Fixture built(kRows);
+  built.ctx.inputs.batchMode = true;
+  ASSERT_EQ(built.Load(), 11);
+  const std::string image = built.File();
+  const std::string sums = ReadFileBytes(built.dir.file("bf5n.dat.sum"));
+  {
+    // A damaged checksum file: every record re-run, the store kept, the
+    // checksum file written anew. So is a store moved back by a test that
+    // was killed before its checksum file followed it.
+    for (const std::string& junk : {sums.substr(0, sums.size() - 2), std::string("\xFF\x01")}) {
+      Fixture f(kRows);
+      WriteFileBytes(f.dir.file(f.Name()), image);
+      WriteFileBytes(f.dir.file("bf5n.dat.sum"), junk);
+      WriteFileBytes(f.dir.file("bf5n.dat.keep.sum"), sums);
+      EXPECT_EQ(f.Load(), 0);
+      EXPECT_TRUE(f.host.messages.empty());
+      EXPECT_EQ(f.File(), image);
+      EXPECT_EQ(ReadFileBytes(f.dir.file("bf5n.dat.sum")), sums);
+    }
+  }
+  {
+    // An empty store is built without the question whatever its checksum
+    // file says.
+    Fixture f(kRows);
+    WriteFileBytes(f.dir.file(f.Name()), "");
+    WriteFileBytes(f.dir.file("bf5n.dat.sum"), sums);
+    EXPECT_EQ(f.Load(), 11);
+    EXPECT_EQ(f.Questions(), 0);
+    EXPECT_EQ(f.File(), image);
+    EXPECT_EQ(ReadFileBytes(f.dir.file("bf5n.dat.sum")), sums);
+  }
+  {
+    // A read-only folder (another user, in a child): the store is used after
+    // the full re-run, and nothing is reported.
+    Fixture f(kRows);
+    WriteFileBytes(f.dir.file(f.Name()), image);
+    std::filesystem::permissions(f.dir.path(), std::filesystem::perms::owner_all |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::group_exec |
+                                                   std::filesystem::perms::others_read |
+                                                   std::filesystem::perms::others_exec);
+    const int code = testing::RunInChild([&] {
+      if (::geteuid() == 0 && ::setuid(65534) != 0) return 9;
+      LogSink sink;
+      SinkScope scope(&sink);
+      BfStore store;
+      BfRanking ranking;
+      std::string name;
+      if (LoadUpdateBfFile(f.ctx, store, name, ranking) != 0) return 10;
+      if (store.size() != 11 || !f.host.messages.empty() || !sink.lines.empty()) return 11;
+      return 0;
+    }, 60);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("bf5n.dat.sum")));
+    EXPECT_EQ(f.File(), image);
   }
 }
 

@@ -19,22 +19,31 @@ TEST(TestStores, StoresComeBackByteIdenticalHoweverTheTestEnds) {
   testing::TempDir dir(true);
   testing::RecordingMessageSink sink;
   WriteFileBytes("bf5n.dat", "user store n");
+  WriteFileBytes("bf5n.dat.sum", "user sums n");
   WriteFileBytes("bf6n.dat", "other game");
   for (const bool fails : {false, true}) {
     try {
       TestStoreGuard guard(0);
       ASSERT_TRUE(guard.SetAside());
       EXPECT_FALSE(fs::exists("bf5n.dat"));  // the first run builds its own store
+      EXPECT_FALSE(fs::exists("bf5n.dat.sum"));
       EXPECT_EQ(ReadFileBytes("bf5n.dat.keep"), "user store n");
-      // What the test leaves: stores of its own and its result files.
+      EXPECT_EQ(ReadFileBytes("bf5n.dat.keep.sum"), "user sums n");
+      // What the test leaves: stores of its own with their checksum files,
+      // and its result files.
       WriteFileBytes("bf5n.dat", "test store n");
+      WriteFileBytes("bf5n.dat.sum", "test sums n");
       WriteFileBytes("bf5y.dat", "test store y");
+      WriteFileBytes("bf5y.dat.sum", "test sums y");
       WriteFileBytes("bf5n.dat0", "result");
       if (fails) throw std::runtime_error("test failed");
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(ReadFileBytes("bf5n.dat"), "user store n") << fails;
+    EXPECT_EQ(ReadFileBytes("bf5n.dat.sum"), "user sums n") << fails;
     EXPECT_FALSE(fs::exists("bf5y.dat")) << fails;  // there was none before
+    EXPECT_FALSE(fs::exists("bf5y.dat.sum")) << fails;
+    EXPECT_FALSE(fs::exists("bf5n.dat.keep.sum")) << fails;
     EXPECT_FALSE(fs::exists("bf5n.dat.keep"));
     EXPECT_EQ(ReadFileBytes("bf5n.dat0"), "result");
     EXPECT_EQ(ReadFileBytes("bf6n.dat"), "other game");

@@ -6,7 +6,9 @@
 //
 // The [FFM] store step on an up-to-date store of the whole history (built
 // once, in a temporary folder, before timing): the read, the store check, the
-// ranking and the re-run of the three best records' forward tests; nothing is
+// checksums, the ranking and the re-run of the three best records' forward
+// tests; nothing is written. And the same store without its checksum file:
+// every record's forward test re-run (on all cores), then the checksum file
 // written.
 //
 // And a full [FFM] analysis run per game in a program folder that holds the
@@ -35,6 +37,8 @@
 #include "engine/methods/ffm_method.h"
 #include "engine/methods/regression_core.h"
 #include "engine/methods/results.h"
+#include "engine/stores/bf_store.h"
+#include "engine/stores/store_sums.h"
 
 namespace {
 
@@ -129,7 +133,7 @@ struct TempFolder {
   }
 };
 
-void BM_FfmUpToDateStore(benchmark::State& state) {
+void FfmUpToDateStore(benchmark::State& state, bool withSums) {
   TempFolder temp;
   Setup s(static_cast<int>(state.range(0)));
   s.ctx.inputs.ffm = true;
@@ -148,6 +152,11 @@ void BM_FfmUpToDateStore(benchmark::State& state) {
   }
   std::size_t records = 0;
   for (auto _ : state) {
+    if (!withSums) {
+      state.PauseTiming();
+      std::filesystem::remove(BfFileName(g, false) + ".sum");
+      state.ResumeTiming();
+    }
     BfStore store;
     std::string name;
     BfRanking ranking;
@@ -157,7 +166,18 @@ void BM_FfmUpToDateStore(benchmark::State& state) {
   }
   state.counters["records"] = static_cast<double>(records);
 }
+void BM_FfmUpToDateStore(benchmark::State& state) { FfmUpToDateStore(state, true); }
+// The store checksum alone, on a store-sized buffer (bf6n is about 16 MB).
+void BM_StoreChecksum64(benchmark::State& state) {
+  std::string bytes(4 + kBfRecordSize * 2000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
+  for (auto _ : state) benchmark::DoNotOptimize(Checksum64(bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_StoreChecksum64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmUpToDateStore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_FfmUpToDateStoreCheckedInFull(benchmark::State& state) { FfmUpToDateStore(state, false); }
+BENCHMARK(BM_FfmUpToDateStoreCheckedInFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The [FFM] run of one game in the stores' program folder.
 void FfmRun(benchmark::State& state, bool datesKnown) {

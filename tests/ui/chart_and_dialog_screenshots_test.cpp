@@ -58,7 +58,7 @@ QPoint PlotPoint(TChartViewForm& form, double fx, double fy) {
 
 TEST(ChartAndDialogScreenshots, DISABLED_WriteScreenshots) {
   SetScreenPixelsPerInch(96);
-  testing::TempDir dir;
+  testing::TempDir dir(true);  // the working folder: nothing lands in the source tree
   {
     const std::vector<std::vector<double>> rows = Loto6Rows();
     ASSERT_GT(rows.size(), 100u);

@@ -11,6 +11,7 @@
 #include "engine/draw_fixture.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"
+#include "test_support.h"
 #include "ui/help_texts.h"
 #include "ui/sel_form.h"
 #include "widgets/long_text_window.h"
@@ -32,6 +33,7 @@ class ShippedMainWindow : public MainWindowLink {
 
 TEST(HelpAndFilterScreenshots, DISABLED_WriteHelpAndFilterScreenshots) {
   SetScreenPixelsPerInch(96);
+  testing::TempDir dir(true);  // the working folder: nothing lands in the source tree
   for (auto [item, file] : {std::pair{HelpItem::Ffm, "help_ffm.png"}, std::pair{HelpItem::TheoreticalPrize, "help_prizes.png"}}) {
     testing::WhenShown<TFixFntForm>([file = QString(file)](TFixFntForm* f) {
       QTimer::singleShot(2600, f, [f, file] {  // after the scroll hint

@@ -9,6 +9,7 @@
 #include "core/text/cp932.h"
 #include "platform/qt/string_grid.h"
 #include "qt_test_app.h"
+#include "test_support.h"
 #include "widgets/control_routines.h"
 #include "widgets/long_text_window.h"
 #include "widgets/timed_popup.h"
@@ -20,6 +21,7 @@ const QString kDocs = QStringLiteral(ORVEX_SOURCE_DIR "/docs/");
 
 TEST(Screenshots, DISABLED_WriteEvidenceScreenshots) {
   SetScreenPixelsPerInch(96);
+  testing::TempDir dir(true);  // the working folder: nothing lands in the source tree
   {
     TMsgPopForm pop(nullptr);
     pop.Msg = CP932("重回帰分析でバックテスト中\r\n第 1 回 ～ 第 1331 回\r\nしばらくお待ち下さい。");

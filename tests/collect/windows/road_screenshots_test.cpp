@@ -20,12 +20,14 @@
 #include "core/messages/message_sink.h"
 #include "platform/qt/qt_message_sink.h"
 #include "platform/qt/screen.h"
+#include "test_support.h"
 
 namespace orvex {
 namespace {
 
 TEST(RoadScreenshots, DISABLED_WriteNetworkFailureQuestion) {
   SetScreenPixelsPerInch(96);
+  testing::TempDir dir(true);  // the working folder: nothing lands in the source tree
   QtMessageSink sink;
   MessageRequest question;
   question.text = NetworkFailureQuestion();
@@ -45,6 +47,8 @@ TEST(RoadScreenshots, DISABLED_WriteNetworkFailureQuestion) {
 
 TEST(RoadScreenshots, DISABLED_WriteNetworkSettingsHelpAndFaq) {
   SetScreenPixelsPerInch(96);
+  // The working folder, where the dialog reads its settings file.
+  testing::TempDir dir(true);
   QtMessageSink sink;
   SetMessageSink(&sink);  // the dialog's buttons show their boxes through it
   testing::FakeDialupBackend dialup;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 #include <filesystem>
@@ -49,7 +50,9 @@ TEST(ScreenSizeScreenshots, DISABLED_WriteMainAndAnalysisWindowsOfBothGames) {
   for (int game = 0; game < 2; ++game) {
     const QString name = QStringLiteral("_%1_%2.png").arg(games[game]).arg(size);
     {
-      // The main window at the size it opens with, the game shown last.
+      // The main window at the size it opens with, the game shown last: on
+      // the small screen the window (it takes the screen's height), on a
+      // larger one the whole screen with the window where it opens.
       testing::TempDir folder(true);
       for (const char* file : {"OL5.dat", "OL6.dat", "wav", "help.html"})
         fs::copy_file(fs::path(ORVEX_SOURCE_DIR) / "data" / file, folder.path() / file);
@@ -70,7 +73,14 @@ TEST(ScreenSizeScreenshots, DISABLED_WriteMainAndAnalysisWindowsOfBothGames) {
       TMainForm form(services);
       form.show();
       testing::Pump(300);
-      EXPECT_TRUE(form.grab().save(dir + "main" + name));
+      QPixmap shot = form.grab();
+      if (!small) {
+        QPixmap whole(screen);
+        whole.fill(Qt::darkGray);
+        QPainter(&whole).drawPixmap(form.geometry().topLeft() - AvailableArea().topLeft(), shot);
+        shot = whole;
+      }
+      EXPECT_TRUE(shot.save(dir + "main" + name));
       form.close();
     }
     // The analysis window: the default size on the small screen, a larger

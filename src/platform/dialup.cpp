@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text/cp932.h"
+
 extern char** environ;
 
 namespace orvex {
@@ -70,6 +72,15 @@ std::vector<std::string> DialupNamesOf(const std::string& output) {
     if (f.size() >= 2 && !f[0].empty() && IsDialupConnectionType(f[1])) names.push_back(f[0]);
   }
   return names;
+}
+
+// The name of a connection as the program keeps it (CP932) from the name nmcli
+// gives (UTF-8). False when the name does not come back unchanged: a
+// character CP932 lacks, or one that it maps to another on the way back,
+// would store a name that dials nothing.
+bool ProgramNameOf(const std::string& nmcliName, std::string& name) {
+  name = cp932::FromUtf8(nmcliName);
+  return cp932::ToUtf8(name) == nmcliName;
 }
 
 constexpr int kQueryTimeoutMs = 15000;
@@ -213,7 +224,12 @@ std::vector<std::string> NmcliDialupBackend::EntryNames() {
   ProcessResult r =
       run_({program_, "-t", "-f", "NAME,TYPE", "connection", "show"}, nullptr, kQueryTimeoutMs);
   if (!r.started || r.exitCode != 0) return {};
-  return DialupNamesOf(r.output);
+  std::vector<std::string> names;
+  for (const std::string& nmcliName : DialupNamesOf(r.output)) {
+    std::string name;
+    if (ProgramNameOf(nmcliName, name)) names.push_back(name);
+  }
+  return names;
 }
 
 std::uint64_t NmcliDialupBackend::HandleOf(const std::string& name) {
@@ -250,10 +266,11 @@ int NmcliDialupBackend::ActiveConnections(std::uint64_t& handle, std::string& ip
 int NmcliDialupBackend::Dial(const std::string& entry, std::uint64_t& handle,
                              const KeepGoing& keepGoing) {
   handle = 0;
-  ProcessResult r = run_({program_, "--wait", "90", "connection", "up", "id", entry}, keepGoing,
-                         kDialTimeoutMs);
+  const std::string nmcliName = cp932::ToUtf8(entry);
+  ProcessResult r = run_({program_, "--wait", "90", "connection", "up", "id", nmcliName},
+                         keepGoing, kDialTimeoutMs);
   int code = DialErrorFromNmcli(r);
-  if (code == 0 || code == kDialCancelled) handle = HandleOf(entry);
+  if (code == 0 || code == kDialCancelled) handle = HandleOf(nmcliName);
   return code;
 }
 

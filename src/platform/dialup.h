@@ -39,14 +39,14 @@ class DialupBackend {
   // False when dial-up cannot be used on this machine at all.
   virtual bool Available() = 0;
   // Names of the dial-up connections (modem, mobile broadband, PPPoE), in the
-  // order the system lists them.
+  // order the system lists them, as CP932 texts.
   virtual std::vector<std::string> EntryNames() = 0;
   // Number of active dial-up connections; with exactly one, its handle and
   // client IP address ("" when it has none).
   virtual int ActiveConnections(std::uint64_t& handle, std::string& ipAddress) = 0;
-  // Dials the entry and returns when it is connected (0) or has failed (an
-  // error code). `handle` gets the connection's handle when one was made,
-  // else 0. `keepGoing` is asked now and then; false cancels the dial.
+  // Dials the entry (a CP932 name as EntryNames gives it) and returns when
+  // it is connected (0) or has failed (an error code). `handle` gets the
+  // connection's handle when one was made, else 0. `keepGoing` is asked now and then; false cancels the dial.
   virtual int Dial(const std::string& entry, std::uint64_t& handle,
                    const KeepGoing& keepGoing) = 0;
   virtual void HangUp(std::uint64_t handle) = 0;
@@ -84,7 +84,10 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const DialupBackend::KeepGoing& keepGoing, int timeoutMs);
 
-// NetworkManager through nmcli.
+// NetworkManager through nmcli. nmcli's names are UTF-8: they are converted
+// to CP932 on the way up and back to UTF-8 for every call, and a name without
+// an exact CP932 form is left out of EntryNames (it could not be dialled by
+// the name the program keeps). Handles stand for nmcli's own names.
 class NmcliDialupBackend : public DialupBackend {
  public:
   using Runner = std::function<ProcessResult(const std::vector<std::string>&,
@@ -103,7 +106,7 @@ class NmcliDialupBackend : public DialupBackend {
   std::uint64_t HandleOf(const std::string& name);
   Runner run_;
   std::string program_;
-  std::vector<std::string> handles_;  // handle h names handles_[h - 1]
+  std::vector<std::string> handles_;  // handle h names handles_[h - 1] (UTF-8)
 };
 
 // Helpers of the nmcli backend (exposed for tests).

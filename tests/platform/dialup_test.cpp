@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/cp932.h"
+
 #include <chrono>
 #include <map>
 
@@ -83,6 +85,62 @@ TEST(Nmcli, BackendListsOnlyDialupConnectionsAndDialsByArgumentVector) {
             (std::vector<std::string>{"nmcli", "connection", "down", "id", "DSL;rm -rf"}));
   nm.HangUp(handle);
   EXPECT_EQ(calls.back().back(), "Mobile: docomo");
+}
+
+// nmcli speaks UTF-8, the program CP932: names are converted both ways at the
+// backend, and a name that does not come back unchanged from CP932 is not
+// offered (it could be neither stored nor dialled by that name).
+TEST(Nmcli, ConnectionNamesAreCp932InsideAndUtf8TowardsNmcli) {
+  struct Case {
+    std::string utf8;  // as nmcli lists it
+    bool listed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"ISP\\~1", true},
+           {"モバイル接続", true},
+           {"ﾓﾊﾞｲﾙ", true},
+           {"phone 📱", false},                 // an emoji: no CP932 character
+           {"あ\xE3\x80\x9Cい", false},         // U+301C comes back as U+FF5E
+       }) {
+    SCOPED_TRACE(c.utf8);
+    std::string terse;
+    for (char ch : c.utf8) {
+      if (ch == '\\' || ch == ':') terse += '\\';
+      terse += ch;
+    }
+    const std::string listing = "Home WiFi:802-11-wireless\n" + terse + ":gsm\n";
+    std::vector<std::vector<std::string>> calls;
+    NmcliDialupBackend nm([&](const std::vector<std::string>& argv,
+                              const DialupBackend::KeepGoing&, int) {
+      calls.push_back(argv);
+      if (argv.back() == "show" || argv.back() == "--active") {
+        return ProcessResult{true, false, 0, listing};
+      }
+      return ProcessResult{true, false, 0, argv[1] == "-g" ? "10.0.0.1/32\n" : ""};
+    });
+    const std::string name = cp932::FromUtf8(c.utf8);
+    EXPECT_EQ(nm.EntryNames(),
+              c.listed ? std::vector<std::string>{name} : std::vector<std::string>{});
+
+    // The active one is counted and asked for its address by nmcli's own name.
+    std::uint64_t active = 0;
+    std::string ip;
+    EXPECT_EQ(nm.ActiveConnections(active, ip), 1);
+    EXPECT_EQ(calls.back().back(), c.utf8);
+    EXPECT_EQ(ip, "10.0.0.1");
+    nm.HangUp(active);
+    EXPECT_EQ(calls.back(),
+              (std::vector<std::string>{"nmcli", "connection", "down", "id", c.utf8}));
+    if (!c.listed) continue;
+
+    std::uint64_t dialled = 0;
+    EXPECT_EQ(nm.Dial(name, dialled, nullptr), 0);
+    EXPECT_EQ(calls.back(),
+              (std::vector<std::string>{"nmcli", "--wait", "90", "connection", "up", "id", c.utf8}));
+    EXPECT_EQ(dialled, active);  // the same connection, the same handle
+    nm.HangUp(dialled);
+    EXPECT_EQ(calls.back().back(), c.utf8);
+  }
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ __attribute__((target("avx2"))) void GramRowsAvx2On(const double* cen, int n, in
 // One more row of the Cholesky factor (see TargetFit::Enter), on 256-bit
 // vectors: row = (crossRow - sum over the earlier rows m of g_m[e] g_m) / r,
 // the earlier rows subtracted in order, then every candidate's residual sums
-// updated from it, value for value as the plain loops compute them.
+// updated from it, value for value as the plain twin below computes them.
 __attribute__((target("avx2"))) void EnterRowAvx2(const double* crossRow, const double* rows,
                                                   int p, int i, int e, double r, double h,
                                                   double* row, double* dres, double* gsq,
@@ -249,6 +249,23 @@ __attribute__((target("avx2"))) void EnterRowAvx2(const double* crossRow, const 
     dres[j] -= v * v;
     gsq[j] += v * v;
     eres[j] -= v * h;
+  }
+}
+
+void EnterRowPlain(const double* crossRow, const double* rows, int p, int i, int e, double r,
+                   double h, double* row, double* dres, double* gsq, double* eres) {
+  for (int j = 0; j < p; ++j) row[j] = crossRow[j];
+  for (int m = 0; m < i; ++m) {
+    const double* gm = rows + static_cast<std::size_t>(m) * p;
+    const double ge = gm[e];
+    for (int j = 0; j < p; ++j) row[j] -= ge * gm[j];
+  }
+  for (int j = 0; j < p; ++j) row[j] /= r;
+  for (int j = 0; j < p; ++j) {
+    const double gj = row[j];
+    dres[j] -= gj * gj;
+    gsq[j] += gj * gj;
+    eres[j] -= gj * h;
   }
 }
 
@@ -339,6 +356,21 @@ std::atomic<int>& WideVectorsFlag() {
 }
 bool WideVectorsOn() { return WideVectorsFlag().load() != 0; }
 
+// The kernels of a fit: the 256-bit forms while the wide vectors are on, the
+// plain twins otherwise. Both give the same bytes.
+struct Kernels {
+  decltype(&GramRowsPlainOn) gramRows;
+  decltype(&TargetCrossPlainOn) targetCross;
+  decltype(&EnterRowPlain) enterRow;
+  decltype(&AddScaledPlain) addScaled;
+};
+const Kernels& ChosenKernels() {
+  static constexpr Kernels kWide{GramRowsAvx2On, TargetCrossAvx2On, EnterRowAvx2, AddScaledAvx2};
+  static constexpr Kernels kPlain{GramRowsPlainOn, TargetCrossPlainOn, EnterRowPlain,
+                                  AddScaledPlain};
+  return WideVectorsOn() ? kWide : kPlain;
+}
+
 bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, int threads,
                      RegressionHost* host) {
   const int p = static_cast<int>(x[rowBegin].size());
@@ -375,7 +407,7 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
   const int quads = (p + 3) / 4;
   const double* cen = g.centred.data();
   double* cross = g.cross.data();
-  const bool avx2 = WideVectorsOn();
+  const Kernels& kernels = ChosenKernels();
   auto store = [&](int a0, const double* block) {
     for (int q = 0; q < 4; ++q) {
       const int a = a0 + q;
@@ -400,11 +432,7 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
       for (int item = 0; item < quads; ++item) {
         const int a0 = 4 * item;
         double* out = &sums4[static_cast<std::size_t>(a0) * stride];
-        if (avx2) {
-          GramRowsAvx2On(c0, rows, stride, a0, a0 / 8 * 8, out);
-        } else {
-          GramRowsPlainOn(c0, rows, stride, a0, a0 / 8 * 8, out);
-        }
+        kernels.gramRows(c0, rows, stride, a0, a0 / 8 * 8, out);
       }
     }
     for (int item = 0; item < quads; ++item)
@@ -415,20 +443,8 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
     const int a0 = 4 * item;
     const int from = a0 / 8 * 8;
     std::vector<double> block(static_cast<std::size_t>(4) * stride, 0.0);
-    if (avx2) {
-      GramRowsAvx2On(cen, n, stride, a0, from, block.data());
-    } else {
-      GramRowsPlainOn(cen, n, stride, a0, from, block.data());
-    }
-    for (int q = 0; q < 4; ++q) {
-      const int a = a0 + q;
-      if (a >= p) break;
-      for (int b = a; b < p; ++b) {
-        const double v = block[static_cast<std::size_t>(q) * stride + b];
-        cross[static_cast<std::size_t>(a) * p + b] = v;
-        cross[static_cast<std::size_t>(b) * p + a] = v;
-      }
-    }
+    kernels.gramRows(cen, n, stride, a0, from, block.data());
+    store(a0, block.data());
   };
   return RunServedImpl(quads, threads, host, body, nullptr);
 }
@@ -450,7 +466,7 @@ bool TargetCrossProducts(const FactorGram& gram, const std::vector<const double*
     for (int i = 0; i < n; ++i) yc[static_cast<std::size_t>(i) * tstride + j] = y[i] - mean;
   }
   cross.assign(static_cast<std::size_t>(tstride) * stride, 0.0);
-  const bool avx2 = WideVectorsOn();
+  const Kernels& kernels = ChosenKernels();
   if (threads <= 1) {
     // In runs of rows that stay in the cache, as the factors' cross products.
     const int run = RowsPerRun(stride);
@@ -462,11 +478,7 @@ bool TargetCrossProducts(const FactorGram& gram, const std::vector<const double*
       const double* y0 = yc.data() + static_cast<std::size_t>(i0) * tstride;
       for (int t0 = 0; t0 < tstride; t0 += 4) {
         double* out = &cross[static_cast<std::size_t>(t0) * stride];
-        if (avx2) {
-          TargetCrossAvx2On(c0, rows, stride, y0, tstride, t0, out);
-        } else {
-          TargetCrossPlainOn(c0, rows, stride, y0, tstride, t0, out);
-        }
+        kernels.targetCross(c0, rows, stride, y0, tstride, t0, out);
       }
     }
     return true;
@@ -474,11 +486,7 @@ bool TargetCrossProducts(const FactorGram& gram, const std::vector<const double*
   auto body = [&](int item) {
     const int t0 = 4 * item;
     double* out = &cross[static_cast<std::size_t>(t0) * stride];
-    if (avx2) {
-      TargetCrossAvx2On(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
-    } else {
-      TargetCrossPlainOn(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
-    }
+    kernels.targetCross(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
   };
   return RunServedImpl(tstride / 4, threads, host, body, nullptr);
 }
@@ -766,15 +774,11 @@ class TargetFit {
         // Column by column: every row's value is still the intercept plus
         // the terms in order of entry.
         for (int i = 0; i < n; ++i) f[i] = icpt;
-        const bool avx2 = WideVectorsOn();
+        const Kernels& kernels = ChosenKernels();
         for (int c = 0; c < k; ++c) {
           const double* col = g_.columns + static_cast<std::size_t>(set_[c]) * g_.columnStride +
                               static_cast<std::size_t>(g_.rowBegin);
-          if (avx2) {
-            AddScaledAvx2(f.data(), col, coef_[c], n);
-          } else {
-            AddScaledPlain(f.data(), col, coef_[c], n);
-          }
+          kernels.addScaled(f.data(), col, coef_[c], n);
         }
       } else {
         const MulRegTable& x = *g_.x;
@@ -809,28 +813,10 @@ class TargetFit {
     }
     const double r = std::sqrt(d);
     double* row = &g_rows_[static_cast<std::size_t>(i) * p];
-    if (WideVectorsOn()) {
-      const double h = eres_[e] / r;
-      ssr_ += h * h;
-      EnterRowAvx2(&g_.cross[static_cast<std::size_t>(e) * p], g_rows_.data(), p, i, e, r, h, row,
-                   dres_.data(), gsq_.data(), eres_.data());
-    } else {
-      for (int j = 0; j < p; ++j) row[j] = Cross(e, j);
-      for (int m = 0; m < i; ++m) {
-        const double* gm = &g_rows_[static_cast<std::size_t>(m) * p];
-        const double ge = gm[e];
-        for (int j = 0; j < p; ++j) row[j] -= ge * gm[j];
-      }
-      for (int j = 0; j < p; ++j) row[j] /= r;
-      const double h = eres_[e] / r;
-      ssr_ += h * h;
-      for (int j = 0; j < p; ++j) {
-        const double gj = row[j];
-        dres_[j] -= gj * gj;
-        gsq_[j] += gj * gj;
-        eres_[j] -= gj * h;
-      }
-    }
+    const double h = eres_[e] / r;
+    ssr_ += h * h;
+    ChosenKernels().enterRow(&g_.cross[static_cast<std::size_t>(e) * p], g_rows_.data(), p, i, e,
+                             r, h, row, dres_.data(), gsq_.data(), eres_.data());
     // Inverse of the triangular factor, one column more: its squared entries
     // sum to the trace of the inverse cross-product matrix.
     const int km = static_cast<int>(m_.size());

@@ -53,6 +53,7 @@
 #include "ui/orvex_form.h"
 #include "ui/pictures.h"
 #include "widgets/control_routines.h"
+#include "widgets/eliding_status.h"
 
 #ifndef ORVEX_HELP_PAGE
 #define ORVEX_HELP_PAGE "help.html"
@@ -425,8 +426,10 @@ void TMainForm::BuildComponents() {
   miDel = PopupMenu1->addAction(QString::fromUtf8("行削除"));
   miAdd = PopupMenu1->addAction(QString::fromUtf8("行追加"));
 
-  StatusBar1 = statusBar();
+  // A collection summary longer than the bar ends in "…", whole in the tool tip.
+  StatusBar1 = new ElidingStatusBar(this);
   StatusBar1->setSizeGripEnabled(false);
+  setStatusBar(StatusBar1);
 
   Timer2 = new QTimer(this);
   Timer2->setInterval(1000);

@@ -50,37 +50,13 @@
 #include "ui/help_texts.h"
 #include "ui/radio_group_menu_form.h"
 #include "widgets/control_routines.h"
+#include "widgets/eliding_status.h"
 #include "widgets/long_text_window.h"
 #include "widgets/timed_popup.h"
 
 namespace orvex::ui {
 
 namespace {
-
-// A status panel that shows its whole text where it has the room and, only
-// where it has not, the text cut with an ellipsis and the whole of it as the
-// tool tip.
-class ElidingPanel : public QLabel {
- public:
-  explicit ElidingPanel(QWidget* parent) : QLabel(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    const QRect room = contentsRect().adjusted(margin(), 0, -margin(), 0);
-    const QString whole = text();
-    const QString shown = fontMetrics().elidedText(whole, Qt::ElideRight, room.width());
-    const QString tip = shown == whole ? QString() : whole;
-    if (toolTip() != tip) setToolTip(tip);
-    if (shown == whole) {
-      QLabel::paintEvent(event);
-      return;
-    }
-    QFrame::paintEvent(event);  // the sunken frame
-    QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-  }
-};
 
 const char* const kSettingsFile = "set.ini";
 

@@ -46,6 +46,7 @@
 #include "test_support.h"
 #include "ui/about_box.h"
 #include "ui/chart_view_form.h"
+#include "widgets/eliding_status.h"
 #include "widgets/qt_test_app.h"
 
 namespace orvex::ui {
@@ -257,6 +258,25 @@ TEST_F(MainFormTest, AZeroSavedSizeOpensCentredAtTheLayoutsMinimum) {
   const int frame = outer.width() - form.width();
   EXPECT_LE(std::abs(outer.center().x() - screen.center().x()), frame) << outer.x();
   EXPECT_LE(std::abs(outer.center().y() - screen.center().y()), frame) << outer.y();
+}
+
+TEST_F(MainFormTest, AStatusTextTooLongForTheBarEndsInAnEllipsisAndIsWholeInTheToolTip) {
+  TMainForm& form = Start();
+  auto* bar = dynamic_cast<ElidingStatusBar*>(form.StatusBar1);
+  ASSERT_NE(bar, nullptr);
+  const std::string summary =
+      CP932("■ﾐﾆﾛﾄの結果ﾍﾟｰｼﾞ(2025年4月、2025年5月、2025年6月)を取得できませんでした。"
+            "■ﾛﾄ６の結果ﾍﾟｰｼﾞ(2025年4月、2025年5月、2025年6月)を取得できませんでした。");
+  form.SetStatusText(summary);
+  EXPECT_EQ(form.StatusText(), summary);
+  const QString shown = bar->ShownText();
+  ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(ToQ(summary).startsWith(shown.chopped(1)));
+  EXPECT_EQ(bar->toolTip(), ToQ(summary));
+  // A text that fits is shown whole, with no tool tip.
+  form.SetStatusText(CP932("接続成功"));
+  EXPECT_EQ(bar->ShownText(), QString::fromUtf8("接続成功"));
+  EXPECT_TRUE(bar->toolTip().isEmpty());
 }
 
 TEST_F(MainFormTest, ChartHintUntilTheUserAnswersYes) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "core/text/cp932.h"
 #include "platform/qt/qt_text.h"
@@ -97,6 +98,39 @@ TEST(QtMessageSink, LinesThatFitTheScreenAreNotBroken) {
   sink.Show(req);
   EXPECT_GE(labelWidth, lineWidth);
   EXPECT_LT(labelHeight, 3 * lineSpacing);  // two lines, none wrapped
+}
+
+TEST(WrapLongLines, BreaksOnlyWhatIsTooWideAndKeepsEveryCharacter) {
+  const QFont font;
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(QStringLiteral("x")) * 20;
+  struct Case {
+    const char* what;
+    QString text;
+    bool words;  // every piece is whole words of the line
+  };
+  const Case cases[] = {
+      {"fits", QStringLiteral("short line\nnext"), true},
+      {"words", QStringLiteral("draw_csv to-dat 6 OL6.csv then start the program again"), true},
+      {"japanese", QString::fromUtf8("過去データのCSVファイルから作り直して下さい。もう一度起動して下さい。"), false},
+      {"no break", QString(60, QLatin1Char('x')), false},
+  };
+  for (const Case& c : cases) {
+    const QString wrapped = WrapLongLines(c.text, font, width);
+    QString joined = wrapped;
+    EXPECT_EQ(joined.remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+              QString(c.text).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')))
+        << c.what;
+    for (const QString& line : wrapped.split(QLatin1Char('\n'))) {
+      EXPECT_LE(metrics.horizontalAdvance(line), width) << c.what << ": " << line.toStdString();
+      if (c.words)
+        for (const QString& word : line.split(QLatin1Char(' ')))
+          EXPECT_TRUE(c.text.split(QRegularExpression(QStringLiteral("[ \n]"))).contains(word))
+              << c.what << ": " << word.toStdString();
+    }
+  }
+  EXPECT_EQ(WrapLongLines(QStringLiteral("short line\nnext"), font, width),
+            QStringLiteral("short line\nnext"));
 }
 
 }  // namespace

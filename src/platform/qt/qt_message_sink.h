@@ -3,9 +3,18 @@
 // sink writes them (standard error).
 #pragma once
 
+#include <QFont>
+#include <QString>
+
 #include "core/messages/message_sink.h"
 
 namespace orvex {
+
+// The text with every line wider than the width (pixels in the font) broken
+// where a line may break (between words; in Japanese between characters),
+// and between any two characters in a run that has no such place. Lines
+// that fit stay as they are.
+QString WrapLongLines(const QString& text, const QFont& font, int width);
 
 class QtMessageSink : public MessageSink {
  public:

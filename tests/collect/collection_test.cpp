@@ -1187,6 +1187,29 @@ TEST_F(CollectionTest, NewerTestFilesAreFetchedAfterOnePopUpAndKeptOnlyWhenTheSt
   }
 }
 
+// The local store's checksum file goes before a download takes the store's
+// place; one that cannot go (a folder of its name) keeps the local store,
+// which would otherwise sit beside the old store's checksums.
+TEST_F(CollectionTest, ADownloadedStoreIsRefusedWhenTheLocalChecksumFileCannotGo) {
+  clock_.Set({2024, 3, 19, 19, 0, 0, 0});  // no result page due
+  WriteDrawTable(all6_, kDrawFilePositionOffset, "L6");
+  for (const char* bf : {"bf5y.dat", "bf5n.dat", "bf6y.dat", "bf6n.dat"}) {
+    testing::WriteFileBytes(bf, std::string(100, 'b'));
+    Route(std::string("/DataOrvLoto/") + bf, std::string(300, bf[3]));
+  }
+  std::filesystem::create_directories("bf6y.dat.sum/inside");
+  auto hp = NewCollection();
+  hp->StoreCheck = [](std::string_view, int, bool, const DrawTable&, std::string&) { return true; };
+  hp->FormActivate();
+  EXPECT_EQ(testing::ReadFileBytes("bf6y.dat"), std::string(100, 'b'));
+  EXPECT_EQ(testing::ReadFileBytes("bf6n.dat"), std::string(300, 'n'));
+  EXPECT_NE(ErrLog().find("bf6y.datをﾀﾞｳﾝﾛｰﾄﾞしましたが、次の理由で採用しませんでした：bf6y.dat.sumを削除できません。"),
+            std::string::npos)
+      << ErrLog();
+  std::filesystem::remove_all("bf6y.dat.sum");
+  ExpectNoLeftovers();
+}
+
 TEST_F(CollectionTest, DialsForTheCollectionAndHangsUpAfterwards) {
   WriteSetting("set.ini", "Connect", "collect");
   WriteSetting("set.ini", "RasEntryName", "MyISP");

@@ -746,13 +746,16 @@ TEST(FfmStoreSums, StoresWithoutAUsableChecksumFile) {
   const std::string sums = ReadFileBytes(built.dir.file("bf5n.dat.sum"));
   {
     // A damaged checksum file: every record re-run, the store kept, the
-    // checksum file written anew. So is a store moved back by a test that
-    // was killed before its checksum file followed it.
-    for (const std::string& junk : {sums.substr(0, sums.size() - 2), std::string("\xFF\x01")}) {
+    // checksum file written anew. So is a store moved back by a continuous
+    // test killed before its checksum file followed it (still at the backup
+    // name).
+    for (const char* junk : {"cut", "bytes", "restore killed"}) {
+      SCOPED_TRACE(junk);
       Fixture f(kRows);
       WriteFileBytes(f.dir.file(f.Name()), image);
-      WriteFileBytes(f.dir.file("bf5n.dat.sum"), junk);
-      WriteFileBytes(f.dir.file("bf5n.dat.keep.sum"), sums);
+      if (junk == std::string("cut")) WriteFileBytes(f.dir.file("bf5n.dat.sum"), sums.substr(0, sums.size() - 2));
+      if (junk == std::string("bytes")) WriteFileBytes(f.dir.file("bf5n.dat.sum"), "\xFF\x01");
+      if (junk == std::string("restore killed")) WriteFileBytes(f.dir.file("bf5n.dat.keep.sum"), sums);
       EXPECT_EQ(f.Load(), 0);
       EXPECT_TRUE(f.host.messages.empty());
       EXPECT_EQ(f.File(), image);
@@ -951,12 +954,18 @@ TEST(FfmStore, EncipheringModesRewriteAnUpToDateStoreInTheOtherForm) {
   std::string bytes;
   ASSERT_TRUE(ReadBfStoreFile(f.Name(), 2, BfFileKey(), bytes));
   EXPECT_EQ(bytes, plain);
+  // The checksum is of the enciphered bytes, and vouches for them.
+  EXPECT_EQ(ReadStoreSums(f.Name())->back().store, Checksum64(enciphered));
   f.ctx.inputs.ioMode = 3;  // enciphered both ways: up to date, not written
+  LogSink sink;
+  SinkScope scope(&sink);
   EXPECT_EQ(f.Load(), 0);
   EXPECT_EQ(f.File(), enciphered);
   f.ctx.inputs.ioMode = 2;  // enciphered in, plain out
   EXPECT_EQ(f.Load(), 0);
   EXPECT_EQ(f.File(), plain);
+  EXPECT_EQ(ReadStoreSums(f.Name())->back().store, Checksum64(plain));
+  EXPECT_EQ(sink.Count("壊れています"), 0);
 }
 
 TEST(FfmStore, FailedWriteAndCancelledBuildWriteNothing) {

@@ -503,10 +503,11 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
   // The checksum file. An empty store is built from scratch whatever it says.
   const std::optional<std::vector<StoreSumEntry>> sums = ReadStoreSums(name);
   std::optional<StoreSumEntry> summed;
+  // The store's entry as read; its draws' checksum is filled in below.
+  StoreSumEntry held = readable && !store.empty() ? StoreSumOf(fileBytes, 0) : StoreSumEntry{};
   if (readable && !store.empty() && sums) {
-    const StoreSumEntry now = StoreSumOf(fileBytes, 0);
     for (const StoreSumEntry& e : *sums)
-      if (e.store == now.store && e.size == now.size) summed = e;
+      if (e.store == held.store && e.size == held.size) summed = e;
     if (!summed) {
       readable = false;
       store.clear();
@@ -612,7 +613,7 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
   // The store as read, and how much of it is re-run: its three best records
   // when its checksum file vouches for its bytes and for the draws it was
   // built on, else every record.
-  const StoreSumEntry held = StoreSumOf(fileBytes, drawsChecksum(store));
+  held.draws = drawsChecksum(store);
   const Recheck recheck = summed && summed->draws == held.draws ? Recheck::Best : Recheck::Every;
   std::string unmatched;
   Rank(g, store, s, ranking.indices[0], ranking.scores[0]);

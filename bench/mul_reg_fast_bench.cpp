@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../tests/engine/regression_samples.h"
+#include "core/threads/served_work.h"
 #include "engine/regression/stepwise_fast.h"
 
 namespace {
@@ -68,7 +69,7 @@ void FitSet(benchmark::State& state, int which, int kmax, int threads) {
 }
 
 void Register() {
-  const int all = orvex::fastreg::DefaultThreads();
+  const int all = orvex::DefaultThreads();
   for (int which : {0, 1}) {
     const std::string table = which == 0 ? "synthetic" : "factors";
     for (int kmax : {3, 20}) {

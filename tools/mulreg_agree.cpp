@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "../tests/engine/regression_samples.h"
+#include "core/threads/served_work.h"
 #include "engine/regression/stepwise_fast.h"
 #include "engine/regression/stepwise_regression.h"
 
@@ -42,7 +43,7 @@ struct Options {
   std::vector<int> games = {0, 1};
   int windows = 50;
   int kmax = 20;
-  int threads = fastreg::DefaultThreads();
+  int threads = DefaultThreads();
   bool divine = false;
   bool simple = false;
 };
@@ -137,7 +138,7 @@ int Run(const Options& o, int game) {
   std::vector<std::vector<Model>> exact(windows), fast(windows);
   std::vector<double> exactCpu(windows, 0.0);
   double t0 = WallSeconds();
-  fastreg::RunServed(
+  RunServed(
       windows, o.threads, nullptr,
       [&](int w) {
         const double c0 = ThreadSeconds();
@@ -151,7 +152,7 @@ int Run(const Options& o, int game) {
 
   std::vector<fastreg::FitCounters> counters(windows);
   t0 = WallSeconds();
-  fastreg::RunServed(
+  RunServed(
       windows, o.threads, nullptr,
       [&](int w) { fast[w] = FastWindow(t, rowsOf(w), o.kmax, counters[w]); }, {});
   const double fastAll = WallSeconds() - t0;

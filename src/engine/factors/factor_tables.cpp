@@ -10,13 +10,13 @@
 
 #include "core/text/cp932.h"
 #include "core/text/float_text.h"
+#include "core/threads/served_work.h"
 #include "engine/almanac/astro.h"
 #include "engine/almanac/qreki.h"
 #include "engine/almanac/sexagenary.h"
 #include "engine/context/analysis_host.h"
 #include "engine/factors/draw_stats.h"
 #include "engine/factors/factor_catalogue.h"
-#include "engine/regression/stepwise_fast.h"
 
 namespace orvex {
 namespace {
@@ -175,7 +175,7 @@ class AlmanacCache {
       constexpr int kBlock = 16;
       const int todo = static_cast<int>(missing.size());
       const int blocks = (todo + kBlock - 1) / kBlock;
-      fastreg::RunServed(
+      RunServed(
           blocks, threads, nullptr,
           [&](int b) {
             const int end = std::min(todo, (b + 1) * kBlock);

@@ -31,7 +31,7 @@ using FactorUnitProbe = std::function<void(int row, const std::string& tag)>;
 //
 // The values that follow from a draw's date alone (moon and sun, old
 // calendar, sexagenary cycle, numerology) are computed for every draw first,
-// on `threads` workers (0: fastreg::DefaultThreads); the tables are the same
+// on `threads` workers (0: DefaultThreads); the tables are the same
 // for every thread count. The costly ones (the sky and the rokuyo) are kept
 // for the process by date, so later builds compute only new dates.
 void ComputeFactorTables(AnalysisContext& ctx, const FactorUnitProbe& probe = {},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/threads/served_work.h"
 #include "engine/methods/regression_core.h"
 #include "engine/regression/stepwise_regression.h"
 
@@ -43,7 +44,7 @@ WindowFitAhead::WindowFitAhead(int game, const FactorMatrix& factors, const Fact
                                int threads)
     : game_(game == 0 ? 0 : 1), factors_(factors), hits_(hits), first_(firstRows),
       last_(std::min({lastRows, factors.size(), hits.size()})), host_(host),
-      threads_(threads <= 0 ? fastreg::DefaultThreads() : threads),
+      threads_(threads <= 0 ? DefaultThreads() : threads),
       ahead_(4 * static_cast<std::size_t>(threads_)) {
   if (first_ < last_) {
     fastreg::ToColumns(factors_, last_, columns_);

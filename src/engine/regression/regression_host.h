@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/messages/message_sink.h"
+#include "core/threads/served_work.h"
 
 namespace orvex {
 
@@ -21,15 +22,11 @@ class ProgressBar {
   virtual void StepBy(int delta) = 0;
 };
 
-class RegressionHost {
+// Pump() hands the message queue to the application during a long fit;
+// Cancelled() is asked by the fast fit set after each pump (the exact
+// regression does not ask).
+class RegressionHost : public WaitHost {
  public:
-  virtual ~RegressionHost() = default;
-  // Hands the message queue to the application so that the windows stay
-  // responsive during a long fit. The default does nothing.
-  virtual void Pump() {}
-  // True when the run is to stop (its window is closing). Asked by the fast
-  // fit set after each pump; the exact regression does not ask. Default: never.
-  virtual bool Cancelled() const { return false; }
   // True when no one can answer (batch run): reports are logged, never shown,
   // and nothing blocks.
   virtual bool BatchMode() const { return false; }

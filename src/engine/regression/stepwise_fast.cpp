@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <limits>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "core/threads/served_work.h"
 
 namespace orvex {
 
@@ -41,82 +38,6 @@ constexpr double kNearPerfect = 1e-9;
 constexpr double kLargestValue = 1e30;
 
 constexpr int kFpFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
-
-// Runs body(i) for every i in [0, count) on up to `threads` workers. The
-// calling thread meanwhile serves the host: progress(done) after items
-// complete, Pump() at most every 20 ms, and Cancelled(). Returns false when
-// cancelled (items already started are finished, no new one is started).
-// When fewer workers can be started, those do the work (the calling thread
-// when none).
-bool RunServedImpl(int count, int threads, RegressionHost* host,
-                   const std::function<void(int)>& body, const std::function<void(int)>& progress) {
-  if (count <= 0) return true;
-  threads = std::max(1, std::min(threads, count));
-  if (threads == 1 && host == nullptr) {
-    for (int i = 0; i < count; ++i) {
-      body(i);
-      if (progress) progress(i + 1);
-    }
-    return true;
-  }
-  std::atomic<int> next{0};
-  std::atomic<bool> stop{false};
-  std::mutex mu;
-  std::condition_variable cv;
-  int done = 0;
-  auto worker = [&] {
-    for (;;) {
-      if (stop.load()) break;
-      const int i = next.fetch_add(1);
-      if (i >= count) break;
-      body(i);
-      {
-        std::lock_guard<std::mutex> lock(mu);
-        ++done;
-      }
-      cv.notify_one();
-    }
-  };
-  std::vector<std::thread> pool;
-  try {
-    pool.reserve(threads);
-    for (int w = 0; w < threads; ++w) pool.emplace_back(worker);
-  } catch (...) {
-    // No further thread could be started: the ones running do all the work.
-  }
-  if (pool.empty()) worker();  // not even one: the calling thread does it
-
-  using Clock = std::chrono::steady_clock;
-  constexpr auto kPumpEvery = std::chrono::milliseconds(20);
-  auto lastPump = Clock::now() - kPumpEvery;  // the first pump comes at once
-  int reported = 0;
-  bool cancelled = false;
-  std::unique_lock<std::mutex> lock(mu);
-  while (done < count) {
-    cv.wait_for(lock, kPumpEvery, [&] { return done != reported; });
-    const int now = done;
-    lock.unlock();
-    if (now != reported) {
-      if (progress) progress(now);
-      reported = now;
-    }
-    if (host != nullptr && Clock::now() - lastPump >= kPumpEvery) {
-      host->Pump();
-      lastPump = Clock::now();
-      if (host->Cancelled()) {
-        cancelled = true;
-        stop.store(true);
-        lock.lock();
-        break;
-      }
-    }
-    lock.lock();
-  }
-  lock.unlock();
-  for (auto& t : pool) t.join();
-  if (!cancelled && progress && reported != count) progress(count);
-  return !cancelled;
-}
 
 typedef double V4 __attribute__((vector_size(32)));
 
@@ -328,28 +249,6 @@ int RowsPerRun(int stride) {
   return std::max(16, static_cast<int>(262144 / (sizeof(double) * stride)));
 }
 
-// Serves the host between runs of one-thread work as RunServed does: Pump()
-// at most every 20 ms (the first at once), then Cancelled(). False when
-// cancelled. Without a host it does nothing.
-class RunServer {
- public:
-  explicit RunServer(RegressionHost* host) : host_(host) {}
-  bool Serve() {
-    if (host_ == nullptr) return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (pumped_ && now - last_ < std::chrono::milliseconds(20)) return true;
-    pumped_ = true;
-    host_->Pump();
-    last_ = std::chrono::steady_clock::now();
-    return !host_->Cancelled();
-  }
-
- private:
-  RegressionHost* host_;
-  bool pumped_ = false;
-  std::chrono::steady_clock::time_point last_;
-};
-
 std::atomic<int>& WideVectorsFlag() {
   static std::atomic<int> flag{__builtin_cpu_supports("avx2") ? 1 : 0};
   return flag;
@@ -446,7 +345,7 @@ bool BuildGramServed(const MulRegTable& x, int rowBegin, int n, FactorGram& g, i
     kernels.gramRows(cen, n, stride, a0, from, block.data());
     store(a0, block.data());
   };
-  return RunServedImpl(quads, threads, host, body, nullptr);
+  return RunServed(quads, threads, host, body, nullptr);
 }
 
 // Every target's cross products with the centred factors of the gram (one
@@ -488,7 +387,7 @@ bool TargetCrossProducts(const FactorGram& gram, const std::vector<const double*
     double* out = &cross[static_cast<std::size_t>(t0) * stride];
     kernels.targetCross(gram.centred.data(), n, stride, yc.data(), tstride, t0, out);
   };
-  return RunServedImpl(tstride / 4, threads, host, body, nullptr);
+  return RunServed(tstride / 4, threads, host, body, nullptr);
 }
 
 // The first index of the largest value in v[from..to], as FirstMaxIndex
@@ -851,11 +750,6 @@ class TargetFit {
 
 }  // namespace
 
-bool RunServed(int count, int threads, RegressionHost* host,
-               const std::function<void(int)>& body, const std::function<void(int)>& progress) {
-  return RunServedImpl(count, threads <= 0 ? DefaultThreads() : threads, host, body, progress);
-}
-
 bool TargetsTaken(const MulRegTable& targets, int n) {
   if (n < 0 || targets.size() < static_cast<std::size_t>(n) || targets.empty()) return false;
   const std::size_t t = targets[0].size();
@@ -924,15 +818,6 @@ bool UseWideVectors(bool on) {
   const bool available = __builtin_cpu_supports("avx2");
   WideVectorsFlag().store(on && available ? 1 : 0);
   return on && available;
-}
-
-int DefaultThreads() {
-  if (const char* v = std::getenv("ORVEX_REGRESSION_THREADS")) {
-    const int n = std::atoi(v);
-    if (n > 0) return n;
-  }
-  const unsigned h = std::thread::hardware_concurrency();
-  return h == 0 ? 1 : static_cast<int>(h);
 }
 
 bool FastPathTakes(const MulRegTable& x, int rowBegin, int n) {
@@ -1024,7 +909,7 @@ bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTa
                  precompute, penalty, host);
     return true;
   }
-  if (threads <= 0) threads = fastreg::DefaultThreads();
+  if (threads <= 0) threads = DefaultThreads();
   const std::size_t p = x[0].size();
   mulreg::SizeFitSetOutputs(n, p, t, kmax, fitted, coefficients, intercepts, orders, stepR, yMeans,
                             yVariances);
@@ -1072,7 +957,7 @@ bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTa
     if (targetBar && done > shown) targetBar->StepBy(done - shown);
     shown = done;
   };
-  if (!fastreg::RunServedImpl(static_cast<int>(t), threads, &host, body, progress)) {
+  if (!RunServed(static_cast<int>(t), threads, &host, body, progress)) {
     return finish(false);
   }
 

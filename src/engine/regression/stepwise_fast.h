@@ -64,10 +64,6 @@ bool MulRegFitAllFast(const MulRegTable& x, const MulRegTable& targets, MulRegTa
 
 namespace fastreg {
 
-// Threads used when a caller passes 0: ORVEX_REGRESSION_THREADS when it is
-// set to a positive number, else one per core.
-int DefaultThreads();
-
 // The centred cross products of rows [rowBegin, rowBegin + n) of a factor
 // table, shared by every target fitted on those rows.
 struct FactorGram {
@@ -169,16 +165,6 @@ bool TargetsTaken(const MulRegTable& targets, int n);
 // with 2 <= n <= the count passes FastPathTakes(x, 0, n) and
 // TargetsTaken(targets, n); no larger n does.
 std::size_t RowsTaken(const MulRegTable& x, const MulRegTable& targets);
-
-// Runs body(i) for every i in [0, count) on up to `threads` workers (0: one
-// per core) while the calling thread serves the host: progress(done) as
-// items complete, Pump() at most every 20 ms (the first at once), and
-// Cancelled(). Returns false when cancelled (items already started are
-// finished, no new one is started). Without a host and with one thread the
-// items run on the calling thread, and so they do when no worker can be
-// started (when some can, those do the work).
-bool RunServed(int count, int threads, RegressionHost* host,
-               const std::function<void(int)>& body, const std::function<void(int)>& progress);
 
 }  // namespace fastreg
 

@@ -146,6 +146,7 @@ NetOptionDialog::NetOptionDialog(DialupBackend& dialup, QWidget* owner)
   });
 
   bbOk = new QPushButton(ToQ(CP932("Ｏ Ｋ")), this);
+  bbOk->setDefault(true);  // Return is OK's, not the first button's ("？")
   Option_FAQ = new QPushButton("FAQ", this);
   SetHint(Option_FAQ, CP932("ヒントを表示|"));
   grid->addWidget(bbOk, row, 0);

@@ -72,6 +72,22 @@ TEST(NetOptionDialog, FillsFromTheFileAndRefusesABadPort) {
   EXPECT_EQ(Stored("TempDir"), "/var/tmp");
 }
 
+// Return is the OK button's, wherever the focus is (not the first button's,
+// the dial-up help "？").
+TEST(NetOptionDialog, ReturnStoresAndClosesLikeOk) {
+  testing::TempDir dir(true);
+  testing::RecordingMessageSink sink;
+  testing::FakeDialupBackend dialup;
+  NetOptionDialog dialog(dialup, nullptr);
+  dialog.show();
+  QApplication::processEvents();
+  dialog.rgErrRetry->SetItemIndex(3);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(sink.shown.empty());
+  EXPECT_EQ(Stored("ErrRetry"), "3");
+}
+
 TEST(NetOptionDialog, HintsShowTheirShortPartAsTipAndTheLongPartInTheStatusBar) {
   testing::FakeDialupBackend dialup;
   NetOptionDialog dialog(dialup, nullptr);

@@ -59,13 +59,6 @@ void Notify(AnalysisContext& ctx, const std::string& text) {
 
 std::array<double, 2> Weights(const AnalysisState& s) { return {s.BackWeight, s.ForwardWeight}; }
 
-// The first `count` rows of a table (a copy handed to the regression, which
-// works on copies of its input anyway).
-FactorMatrix FirstRows(const FactorMatrix& table, std::size_t count) {
-  count = std::min(count, table.size());
-  return FactorMatrix(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(count));
-}
-
 // Forward test of a record's formulas on the given factor rows against the
 // draws of the same rows (main numbers only). False when a draw is missing.
 bool ForwardTest(int g, bftest& record, std::span<const FactorRow> rows,
@@ -182,31 +175,7 @@ bool ForwardResultsMatch(int g, const BfStore& store, const std::vector<int>& ra
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The window fit and its regression host
-
-void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix& hits,
-                      std::size_t windowRows, WindowFit& fit, ProgressBar* bar,
-                      RegressionHost& host) {
-  const int g = game == 0 ? 0 : 1;
-  const int max = HighestNumber(g);
-  const MulRegTable x = FirstRows(factors, windowRows);
-  const MulRegTable y = FirstRows(hits, windowRows);
-
-  MulRegTable fitted(x.size());
-  std::vector<std::vector<double>> stepR(max);
-  std::vector<std::vector<double>> coefs;
-  std::vector<double> icepts;
-  FormulaIds orders;
-  std::vector<double> xMeans, xVariances, yMeans, yVariances;
-  MulRegFitAllFast(x, y, fitted, coefs, icepts, orders, stepR, bar, nullptr, kFfmMaxFactors, true,
-                   false, true, xMeans, xVariances, yMeans, yVariances, true, 2.0, host);
-
-  fit.ids = std::move(orders);
-  fit.coefficients = std::move(coefs);
-  fit.intercepts = std::move(icepts);
-  fit.fitted = std::move(fitted);
-  SizeFormulas(g, fit.ids, fit.coefficients, fit.intercepts);
-}
+// The regression host of a store build
 
 bool BfBuildRegressionHost::Cancelled() const { return ctx_.Host().CancelRequested(); }
 

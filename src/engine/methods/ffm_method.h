@@ -51,26 +51,6 @@ struct BfRanking {
   std::array<std::vector<double>, 2> scores;
 };
 
-// The formulas fitted on one history window, per number 1..max: the chosen
-// factor columns in order of entry, their coefficients, the constant term, and
-// the fitted value of every window row (rows x max).
-struct WindowFit {
-  FormulaIds ids;
-  std::vector<std::vector<double>> coefficients;
-  std::vector<double> intercepts;
-  std::vector<std::vector<double>> fitted;
-};
-
-// THE fit of one history window: the first windowRows rows of factors
-// against the same rows of hits, one forward stepwise model per number of the
-// game with at most 20 factors, model size by AIC (penalty 2), no
-// standardising. Every [FFM] window is fitted here (on the fast fit set of
-// engine/regression/stepwise_fast.h, all cores) or, in a store build, by WindowFitAhead,
-// which gives the same fits. bar: one step per number.
-void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix& hits,
-                      std::size_t windowRows, WindowFit& fit, ProgressBar* bar,
-                      RegressionHost& host);
-
 // The regression host of one store build: the analysis window's pump and
 // messages, batch behaviour also in busy mode, and the regression's failure
 // report shown (with its question) at most once per build, or in batch and
@@ -98,9 +78,9 @@ class BfBuildRegressionHost : public AnalysisRegressionHost {
 // the record to be dropped, when the window holds fewer than MinRows rows, a
 // factor id does not fit the record's byte-wide ids, or anything fails.
 // With `ahead` the window's fit is taken from it (fitted ahead on all cores
-// by the store build) instead of FitHistoryWindow, and so are its picks and
-// back test when a worker prepared them; false also when the build was
-// cancelled while it fitted.
+// by the store build) instead of FitHistoryWindow (window_fit_ahead.h), and
+// so are its picks and back test when a worker prepared them; false also when
+// the build was cancelled while it fitted.
 bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record,
                     RegressionHost& regression, WindowFitAhead* ahead = nullptr);
 bool BackTestWindow(AnalysisContext& ctx, std::size_t windowRows, bftest& record);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/draws/lottery.h"
 #include "core/threads/served_work.h"
 #include "engine/methods/regression_core.h"
 #include "engine/regression/stepwise_regression.h"
@@ -37,7 +38,38 @@ void TakeModel(fastreg::TargetModel& m, std::size_t j, WindowFit& fit) {
   for (std::size_t i = 0; i < fit.fitted.size(); ++i) fit.fitted[i][j] = m.fitted[i];
 }
 
+// The first `count` rows of a table (a copy handed to the regression, which
+// works on copies of its input anyway).
+FactorMatrix FirstRows(const FactorMatrix& table, std::size_t count) {
+  count = std::min(count, table.size());
+  return FactorMatrix(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
 }  // namespace
+
+void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix& hits,
+                      std::size_t windowRows, WindowFit& fit, ProgressBar* bar,
+                      RegressionHost& host) {
+  const int g = game == 0 ? 0 : 1;
+  const int max = HighestNumber(g);
+  const MulRegTable x = FirstRows(factors, windowRows);
+  const MulRegTable y = FirstRows(hits, windowRows);
+
+  MulRegTable fitted(x.size());
+  std::vector<std::vector<double>> stepR(max);
+  std::vector<std::vector<double>> coefs;
+  std::vector<double> icepts;
+  FormulaIds orders;
+  std::vector<double> xMeans, xVariances, yMeans, yVariances;
+  MulRegFitAllFast(x, y, fitted, coefs, icepts, orders, stepR, bar, nullptr, kFfmMaxFactors, true,
+                   false, true, xMeans, xVariances, yMeans, yVariances, true, 2.0, host);
+
+  fit.ids = std::move(orders);
+  fit.coefficients = std::move(coefs);
+  fit.intercepts = std::move(icepts);
+  fit.fitted = std::move(fitted);
+  SizeFormulas(g, fit.ids, fit.coefficients, fit.intercepts);
+}
 
 WindowFitAhead::WindowFitAhead(int game, const FactorMatrix& factors, const FactorMatrix& hits,
                                std::size_t firstRows, std::size_t lastRows, RegressionHost& host,

@@ -1,4 +1,5 @@
-// The fits of consecutive [FFM] history windows, computed ahead on every core.
+// The fit of an [FFM] history window (FitHistoryWindow), and the fits of
+// consecutive windows computed ahead on every core (WindowFitAhead).
 //
 // A store build asks for the windows one after another, oldest first. Worker
 // threads fit the windows in order, each window on one thread with the fast
@@ -28,12 +29,31 @@
 #include <vector>
 
 #include "engine/context/analysis_state.h"
-#include "engine/methods/ffm_method.h"
 #include "engine/regression/regression_host.h"
 #include "engine/regression/stepwise_fast.h"
 #include "engine/stores/bf_store.h"
 
 namespace orvex {
+
+// The formulas fitted on one history window, per number 1..max: the chosen
+// factor columns in order of entry, their coefficients, the constant term, and
+// the fitted value of every window row (rows x max).
+struct WindowFit {
+  FormulaIds ids;
+  std::vector<std::vector<double>> coefficients;
+  std::vector<double> intercepts;
+  std::vector<std::vector<double>> fitted;
+};
+
+// THE fit of one history window: the first windowRows rows of factors
+// against the same rows of hits, one forward stepwise model per number of the
+// game with at most 20 factors, model size by AIC (penalty 2), no
+// standardising. Every [FFM] window is fitted here (on the fast fit set of
+// engine/regression/stepwise_fast.h, all cores) or, in a store build, by WindowFitAhead,
+// which gives the same fits. bar: one step per number.
+void FitHistoryWindow(int game, const FactorMatrix& factors, const FactorMatrix& hits,
+                      std::size_t windowRows, WindowFit& fit, ProgressBar* bar,
+                      RegressionHost& host);
 
 // What a store build computes from a window's fit without the window (the
 // picks, the back test and the forward test), prepared by the workers too.

@@ -57,7 +57,7 @@ void FitText(QMessageBox& box, const QString& whole, int limit) {
   for (const QString& line : whole.split(QLatin1Char('\n')))
     widest = std::max(widest, metrics.horizontalAdvance(line));
   const int room = std::max(1, std::min(widest + 2, limit));
-  const QString shown = widest + 2 > room ? WrapLongLines(whole, label->font(), room - 2) : whole;
+  const QString shown = widest + 2 > room ? WrapLongLines(whole, label->font(), room) : whole;
   if (label->text() != shown) label->setText(shown);
   label->setMinimumWidth(room);
 }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
@@ -33,10 +34,18 @@ bool Frameless(const QWidget* window) {
 
 // Places a window once more when its frame arrives: a window manager frames a
 // window when it maps it, after the program has placed it by its client area.
+// A frame that moves the client area comes with a move event; one that leaves
+// the client area where it was comes with no event of the window's own, so a
+// shown window is also looked at a few times a second for a while.
 class FrameWatch : public QObject {
  public:
   explicit FrameWatch(QWidget* window) : QObject(window), window_(window) {
     window->installEventFilter(this);
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, [this] {
+      if (++polls_ * kPollMs >= kPollForMs) poll_.stop();
+      Check();
+    });
   }
 
   static void Arm(QWidget* window) {
@@ -45,24 +54,44 @@ class FrameWatch : public QObject {
       if (!watch) watch = dynamic_cast<FrameWatch*>(child);
     if (!watch) watch = new FrameWatch(window);
     watch->armed_ = true;
+    if (window->isVisible()) watch->StartPolling();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!armed_ || watched != window_) return false;
-    const QEvent::Type t = event->type();
-    if (t != QEvent::Move && t != QEvent::Resize && t != QEvent::Show) return false;
-    if (!Framed(window_)) return false;
-    armed_ = false;
-    // After the event, so that the window's own handlers have seen its
-    // geometry first.
-    QMetaObject::invokeMethod(
-        window_, [w = window_] { KeepOnScreen(w); }, Qt::QueuedConnection);
+    switch (event->type()) {
+      case QEvent::Show: StartPolling(); [[fallthrough]];
+      case QEvent::Move:
+      case QEvent::Resize: Check(); break;
+      case QEvent::Hide: poll_.stop(); break;
+      default: break;
+    }
     return false;
   }
 
  private:
+  static constexpr int kPollMs = 50;
+  static constexpr int kPollForMs = 3000;
+
+  void StartPolling() {
+    polls_ = 0;
+    poll_.start();
+  }
+
+  void Check() {
+    if (!armed_ || !Framed(window_)) return;
+    armed_ = false;
+    poll_.stop();
+    // After the event, so that the window's own handlers have seen its
+    // geometry first.
+    QMetaObject::invokeMethod(
+        window_, [w = window_] { KeepOnScreen(w); }, Qt::QueuedConnection);
+  }
+
   QWidget* window_;
+  QTimer poll_;
+  int polls_ = 0;
   bool armed_ = false;
 };
 }  // namespace

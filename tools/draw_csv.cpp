@@ -11,9 +11,11 @@
 //   draw_csv to-csv <5|6> [folder] [out.csv]
 //       reads OL5.dat or OL6.dat of the folder, writes the text to out.csv
 //       (default: standard output). Of a file that fails the draw-file check
-//       it writes the intact draws: every whole record, whatever the count
-//       says, that passes the draw check against the one before it; the
-//       file's fault and each record left out (with its values) go to
+//       it writes the intact draws: of every whole record, whatever the
+//       count says, those passing the draw check on their own, as many as
+//       follow one another with rising draw numbers and dates (so one record
+//       whose draw number rose by damage is left out, not the draws after
+//       it); the file's fault and each record left out (with its values) go to
 //       standard error, and the exit code is 1. So to-csv then to-dat keeps
 //       every intact draw of a damaged file.
 //

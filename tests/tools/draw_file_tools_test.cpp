@@ -295,6 +295,59 @@ TEST(DrawFileTools, ToCsvLeavesOutAFailingRecordAndNamesIt) {
   EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")), whole);
 }
 
+
+// A record whose draw number was raised by damage still passes against the
+// draw before it, but no draw after it passes against it: it is the one left
+// out, never the intact draws that follow (a single flipped bit of draw 500
+// must not cost draws 501 to 1331). Nor does to-dat then count the file's
+// intact draws as those before the damage.
+TEST(DrawFileTools, ARecordWhoseDrawNumberRoseCostsNoDrawAfterIt) {
+  const std::string whole = Shipped("OL5.dat");
+  DrawTable table;
+  ASSERT_EQ(DecodeDrawFile(whole, kMiniLoto, kDrawFilePositionOffset, table), DrawFileState::Whole);
+  std::string history;  // the text of the shipped file, line by line
+  {
+    testing::TempDir dir;
+    WriteFileBytes(dir.file("OL5.dat"), whole);
+    const testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", "5"}, dir.path().string(), 30);
+    ASSERT_EQ(run.code, 0) << run.err;
+    history = run.out;
+  }
+  // The text without the line of draw `no` (the head is line 0).
+  const auto historyWithout = [&](int no) {
+    const std::size_t from = history.find("\n" + std::to_string(no) + ",") + 1;
+    return history.substr(0, from) + history.substr(history.find('\n', from) + 1);
+  };
+  const struct {
+    int record;  // counted from 1
+    int raisedBy;
+  } cases[] = {{500, 1024}, {1, 2048}, {1330, 4096}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    DrawTable damaged = table;
+    damaged[c.record - 1].drawNo += c.raisedBy;
+    testing::TempDir dir;
+    const std::string bytes = EncodeDrawFile(damaged, kDrawFilePositionOffset);
+    WriteFileBytes(dir.file("OL5.dat"), bytes);
+    testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", "5", ".", "h.csv"}, dir.path().string(), 30);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("draw_csv: OL5.dat: record " + std::to_string(c.record) + " left out: 第" +
+                           std::to_string(c.record + c.raisedBy) + "回: "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("1331 whole records, 1330 intact draws written"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file("h.csv")), historyWithout(c.record));
+    if (c.record != 500) continue;
+    // Draw 500 mended by hand, the draws after it not copied back: refused.
+    WriteFileBytes(dir.file("h.csv"), history.substr(0, history.find("\n501,") + 1));
+    run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "5", "h.csv", "."}, dir.path().string(), 30);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("holds 1330 intact draws, h.csv only 500: draws 501 to 1331 would go"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")), bytes);
+  }
+}
 // A draw file that draw_csv cannot write is named with the system's cause:
 // a folder in its place, or the file size limit (SIGXFSZ ignored; both are
 // inherited by the tool).

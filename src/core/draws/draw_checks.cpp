@@ -1,5 +1,6 @@
 #include "core/draws/draw_checks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -195,15 +196,63 @@ bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault, boo
 DrawTable IntactDraws(const DrawTable& records, int game, std::vector<DrawTableFault>* leftOut,
                       bool checkFuture) {
   if (leftOut) leftOut->clear();
-  DrawTable kept;
-  kept.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    DrawTableFault fault;
-    if (CheckTableDraw(records[i], game, kept.empty() ? nullptr : &kept.back(), i, &fault, checkFuture)) {
-      kept.push_back(records[i]);
-    } else if (leftOut) {
-      leftOut->push_back(std::move(fault));
+  const std::size_t n = records.size();
+  // The records that pass every check of their own.
+  std::vector<DrawTableFault> faults(n);
+  std::vector<bool> sound(n);
+  for (std::size_t i = 0; i < n; ++i)
+    sound[i] = CheckTableDraw(records[i], game, nullptr, i, &faults[i], checkFuture);
+  // Of those, the longest run in file order whose draw numbers and dates
+  // rise: one damaged record, say a draw number raised by a flipped bit, is
+  // left out instead of every record after it. length[i] is the longest such
+  // run ending at record i, before[i] the record ahead of it there; among
+  // equal runs the later records are taken. peak[i] is the longest run ending
+  // at or before record i, so the search back stops once nothing further can
+  // be longer (at once in a sound file).
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> length(n, 0), before(n, kNone), peak(n, 0);
+  std::size_t end = kNone;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (sound[i]) {
+      length[i] = 1;
+      for (std::size_t j = i; j-- > 0 && peak[j] >= length[i];) {
+        if (length[j] >= length[i] && records[j].drawNo < records[i].drawNo &&
+            records[j].ymd < records[i].ymd) {
+          length[i] = length[j] + 1;
+          before[i] = j;
+        }
+      }
+      if (end == kNone || length[i] >= length[end]) end = i;
     }
+    peak[i] = std::max(length[i], i > 0 ? peak[i - 1] : 0);
+  }
+  std::vector<bool> taken(n);
+  for (std::size_t i = end; i != kNone; i = before[i]) taken[i] = true;
+  DrawTable kept;
+  kept.reserve(end == kNone ? 0 : length[end]);
+  static const std::string numberAfter = CP932("回号が後の回より小さくありません");
+  static const std::string dateAfter = CP932("日付が後の回より前ではありません");
+  const lottbl* previous = nullptr;  // the last record kept
+  for (std::size_t i = 0; i < n; ++i) {
+    if (taken[i]) {
+      kept.push_back(records[i]);
+      previous = &records[i];
+      continue;
+    }
+    if (!leftOut) continue;
+    DrawTableFault fault = faults[i];
+    if (sound[i] && CheckTableDraw(records[i], game, previous, i, &fault, checkFuture)) {
+      // In order after the record kept before it: then the record kept
+      // after it is not in order after it.
+      std::size_t next = i + 1;
+      while (next < n && !taken[next]) ++next;
+      if (next < n) {
+        const bool number = records[i].drawNo >= records[next].drawNo;
+        Fail(&fault, DrawFault::Invalid, i, number ? kDrawNoField : kYearField, records[i],
+             number ? numberAfter : dateAfter);
+      }
+    }
+    leftOut->push_back(std::move(fault));
   }
   return kept;
 }

@@ -68,10 +68,15 @@ bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault = nu
                     bool checkFuture = true);
 
 // The draws of `records` (a draw file's whole records, DecodeWholeRecords)
-// that a repair keeps: each record that passes the checks of CheckDrawTable
-// against the last record kept, in file order. The table returned passes
-// CheckDrawTable. `leftOut` := the faults of the records passed over, `index`
-// being the record's position in `records`.
+// that a repair keeps: of the records that pass the checks of CheckDrawTable
+// on their own, the most that follow one another in file order with rising
+// draw numbers and dates (among as many, the later records), so a record
+// whose draw number or date rose by damage is left out rather than every
+// record after it. The table returned passes CheckDrawTable. `leftOut` := the
+// faults of the records passed over, `index` being the record's position in
+// `records`: its own fault, else that it is not in order after the record
+// kept before it, else that the record kept after it is not in order after
+// it.
 DrawTable IntactDraws(const DrawTable& records, int game,
                       std::vector<DrawTableFault>* leftOut = nullptr, bool checkFuture = true);
 

@@ -6,6 +6,7 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRubberBand>
 #include <QScatterSeries>
 #include <QVBoxLayout>
@@ -209,6 +210,11 @@ void TChartViewForm::ArrangeWith(QWidget* other, int screenHeight) {
     other->resize(other->width(), std::max(0, a.otherHeight - frameExtra));
   }
   KeepOnScreen(other);  // a window pushed below the chart stays on the screen
+  // The chart's own frame comes later under a window manager: the window
+  // below is moved down by it then, so that its title bar stays in view.
+  WhenFramed(this, [this, below = QPointer<QWidget>(other), screenHeight] {
+    if (below && below->isVisible() && isVisible()) ArrangeWith(below, screenHeight);
+  });
 }
 
 void TChartViewForm::BuildChart(const std::string& seriesType) {

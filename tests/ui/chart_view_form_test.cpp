@@ -152,6 +152,26 @@ TEST(ChartViewForm, EdgeCasesOfDataAndSizes) {
   }
 }
 
+TEST(ChartViewForm, TheWindowBelowClearsTheChartsFrameOnceItArrives) {
+  // Arranged before the chart has a frame; the offscreen platform frames a
+  // window when it shows it, as a window manager does when it maps it.
+  ChartFixture f;
+  f.form.resize(400, 300);
+  QWidget other;
+  other.setGeometry(0, 100, 300, 200);
+  other.show();
+  testing::Pump(50);
+  f.form.ArrangeWith(&other, 600);
+  EXPECT_EQ(other.frameGeometry().top(), 300);
+  f.form.show();
+  testing::Pump(200);
+  const QRect chart = f.form.frameGeometry();
+  if (chart.size() == f.form.size()) GTEST_SKIP() << "this platform draws no frame";
+  EXPECT_LT(chart.bottom(), other.frameGeometry().top())
+      << chart.bottom() << " over " << other.frameGeometry().top();
+  f.form.close();
+}
+
 TEST(ChartViewForm, ArrangeHeightsLeavesWhatFitsAlone) {
   struct Case {
     int screen, chart, top, height;

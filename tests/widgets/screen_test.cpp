@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <vector>
 
 #include "qt_test_app.h"
 
@@ -92,6 +93,22 @@ TEST(KeepOnScreen, PlacesAgainWhenTheFrameArrives) {
   EXPECT_TRUE(area.contains(w.frameGeometry()))
       << w.frameGeometry().y() << " " << w.frameGeometry().height();
   EXPECT_EQ(w.frameGeometry().left(), area.left() + 10);
+}
+
+TEST(WhenFramed, RunsTheLatestOnceTheFrameArrivesAndNothingForAFramedWindow) {
+  QWidget w;
+  w.resize(200, 100);
+  std::vector<int> ran;
+  WhenFramed(&w, [&ran] { ran.push_back(1); });
+  WhenFramed(&w, [&ran] { ran.push_back(2); });  // replaces the first
+  w.show();
+  testing::Pump(100);
+  if (w.frameGeometry().size() == w.size()) GTEST_SKIP() << "this platform draws no frame";
+  EXPECT_EQ(ran, std::vector<int>{2});
+  WhenFramed(&w, [&ran] { ran.push_back(3); });  // framed already
+  w.move(w.pos() + QPoint(5, 5));
+  testing::Pump(100);
+  EXPECT_EQ(ran, std::vector<int>{2});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 
 namespace orvex {
@@ -48,14 +49,19 @@ class FrameWatch : public QObject {
     });
   }
 
-  static void Arm(QWidget* window) {
+  static FrameWatch& Arm(QWidget* window) {
     FrameWatch* watch = nullptr;
     for (QObject* child : window->children())
       if (!watch) watch = dynamic_cast<FrameWatch*>(child);
     if (!watch) watch = new FrameWatch(window);
+    if (!watch->armed_ && window->isVisible()) watch->StartPolling();
     watch->armed_ = true;
-    if (window->isVisible()) watch->StartPolling();
+    return *watch;
   }
+
+  // What the window's owner does once the window has been placed with its
+  // frame; a later one replaces it.
+  std::function<void()> then;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -86,7 +92,13 @@ class FrameWatch : public QObject {
     // After the event, so that the window's own handlers have seen its
     // geometry first.
     QMetaObject::invokeMethod(
-        window_, [w = window_] { KeepOnScreen(w); }, Qt::QueuedConnection);
+        window_,
+        [w = window_, next = std::move(then)] {
+          KeepOnScreen(w);
+          if (next) next();
+        },
+        Qt::QueuedConnection);
+    then = nullptr;
   }
 
   QWidget* window_;
@@ -182,6 +194,13 @@ void KeepOnScreen(QWidget* window) {
   }
   if (place.outerTopLeft != window->pos()) window->move(place.outerTopLeft);
   if (frameExtra == QSize(0, 0) && !Frameless(window)) FrameWatch::Arm(window);
+}
+
+void WhenFramed(QWidget* window, std::function<void()> then) {
+  if (!window) return;
+  window = window->window();
+  if (Framed(window) || Frameless(window)) return;
+  FrameWatch::Arm(window).then = std::move(then);
 }
 
 }  // namespace orvex

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
 
 class QWidget;
 
@@ -58,6 +59,13 @@ WindowPlacement PlaceOnArea(QPoint outerTopLeft, QSize clientSize, QSize frameEx
 // made again when the frame's size arrives. Every window that restores or
 // computes its position or size goes through here.
 void KeepOnScreen(QWidget* window);
+
+// Runs `then` once the window manager has framed the window and KeepOnScreen
+// has placed it with its frame: for what is arranged around a window by its
+// outer size. Nothing runs for a window that is framed already, or never will
+// be (no window manager, a frameless window). A later call replaces an
+// earlier one that has not run yet.
+void WhenFramed(QWidget* window, std::function<void()> then);
 
 // A size in points as pixels at the given resolution: |points x ppi / 72|,
 // integer division.

@@ -24,6 +24,8 @@
 #              writes AnalysisLog.txt: both stores built, exit 0, no
 #              ErrLog.txt; the regression's "MULREG ERROR" in AnalysisLog.txt
 #              after the other instance's line
+#   log-unwritable  Nerk 6 with an AnalysisLog.txt it cannot write (a folder
+#              of that name): exit 0 and nothing on standard error still
 #   failed-3   Nerk 5, ResultsHost at a closed port and no MakerHost (as
 #              shipped): only miniloto.csv, the -3 answer on standard
 #              error, the connection failure named in ErrLog.txt, exit 4
@@ -191,6 +193,12 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     [ "$(head -1 "$folder/AnalysisLog.txt")" = "line of the window" ] || fail "the window's line is gone"
     grep -qxF "[message] MULREG ERROR(insufficient data or some exception)" "$folder/AnalysisLog.txt" ||
       fail "the failed fit's notice is not in AnalysisLog.txt"
+    ;;
+  log-unwritable)
+    mkdir "$folder/AnalysisLog.txt"
+    run Nerk 6
+    [ $code = 0 ] || fail "exit $code"
+    check_csv loto6.csv 1993 2025/4/24 6
     ;;
   failed-3)
     closed=$(closed_port)

@@ -36,8 +36,11 @@ bool BatchSession::Begin(const std::string& programFolder) {
   // Before any window: what Qt and the windows say from their start on
   // finds the log open.
   detailLogOpened_ = OpenDetailLog(folder_ + "/" + kDetailLogName);
+  // Without it, its lines wait in the sink's report, said only if the run
+  // fails.
   if (!detailLogOpened_)
-    std::fprintf(stderr, "orvex-loto: cannot write %s; its lines go here\n", kDetailLogName);
+    sink_.Notice(std::string("orvex-loto: cannot write ") + kDetailLogName +
+                 "; the lines it would hold follow");
   sink_.SetErrorLog(folder_ + "/ErrLog.txt");
   ReinstallSink();
   // A stored file held by another process (a window's long store build): the

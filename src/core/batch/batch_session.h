@@ -39,9 +39,9 @@ class BatchSession {
   // is the executable's ("/proc/self/exe") unless one is given; a wait for
   // a stored file's lock is a notice of the detail log. False when another
   // run holds the lock: the notice is on standard error and the report says
-  // so (exit code 3). A lock file that cannot be opened at all, or a detail
-  // log that cannot be written, is said on standard error and the run goes
-  // on without it.
+  // so (exit code 3). A lock file that cannot be opened at all is said on
+  // standard error and the run goes on without it; a detail log that cannot
+  // be written leaves its lines to the report of a failed run (Finish).
   bool Begin(const std::string& programFolder = {});
 
   // Puts the unattended sink back after a window had installed its own.

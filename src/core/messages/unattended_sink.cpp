@@ -17,14 +17,16 @@ const char* MsgAnswerName(MsgAnswer answer) {
   return "?";
 }
 
-bool UnattendedMessageSink::Detail(const std::string& line) {
-  if (AppendDetailLine(line)) return true;
-  std::fprintf(stderr, "%s\n", line.c_str());
-  return false;
+void UnattendedMessageSink::Detail(const std::string& line) {
+  if (!AppendDetailLine(line)) Remember(line);
 }
 
 void UnattendedMessageSink::Keep(const std::string& line) {
-  if (!Detail(line)) return;  // said already
+  AppendDetailLine(line);
+  Remember(line);
+}
+
+void UnattendedMessageSink::Remember(const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex_);
   report_.push_back(line);
 }

@@ -9,8 +9,9 @@
 //   - a box marked as a notice (MessageRequest::notice) and a Notice go to
 //     the detail log only.
 // The report lines go to standard error at the end of a run that failed
-// (ReleaseReport). While no detail log can be written, the lines go to
-// standard error as they come instead, and are not kept.
+// (ReleaseReport). While no detail log can be written, the lines it would
+// hold are kept as report lines too, so a run that goes well stays silent
+// also then.
 //
 // An entry of the error log (the layout of AppendStatusLog, core/files/file_routines.h):
 //   "\n\nStatus:\n -Time      : 2025/04/23 21:00:00"
@@ -48,10 +49,11 @@ class UnattendedMessageSink : public MessageSink {
   void ReleaseReport(std::FILE* to);
 
  private:
-  // To the detail log (true), or to standard error when it cannot be
-  // written (false).
-  static bool Detail(const std::string& line);
+  // To the detail log; kept as a report line when it cannot be written.
+  void Detail(const std::string& line);
+  // To the detail log, and kept as a report line.
   void Keep(const std::string& line);
+  void Remember(const std::string& line);
 
   std::string errorLog_;
   mutable std::mutex mutex_;

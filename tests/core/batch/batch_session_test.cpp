@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
 #include "test_support.h"
 
@@ -103,6 +106,50 @@ TEST(BatchSession, OnlyAFailedBatchWritesItsReport) {
               "orvex-loto: the sound bundle wav is missing: no sounds are played\n[log] " +
                   cp932::ToUtf8(summary) + "\n");
     EXPECT_FALSE(DetailLogOpen());  // closed with the session
+  }
+  CurrentBatchReport() = {};
+}
+
+// An AnalysisLog.txt the run cannot write (left by a run of another user)
+// costs no result: a run that goes well still says nothing on standard
+// error. One that fails gives, at its end, what the log would have held
+// (the notices and the window lines too), after a line that says why.
+TEST(BatchSession, AnUnwritableDetailLogKeepsARunThatGoesWellSilent) {
+  testing::TempDir dir;
+  const std::string folder = dir.path().string();
+  std::filesystem::create_directory(folder + "/AnalysisLog.txt");  // cannot be opened for writing
+  CurrentBatchReport() = {};
+  const char* batch[] = {"orvex-loto", "Nerk"};
+  const std::string summary = CP932("データ収集の結果:\n■ﾐﾆﾛﾄﾃﾞｰﾀを2件追加しﾌｧｲﾙに保存しました。");
+  const std::string notice = "orvex-loto: the sound bundle wav is missing: no sounds are played";
+  const std::string window = CP932("重回帰分析でバックテスト中");
+  for (const int collection : {0, -3}) {
+    std::string err, report;
+    {
+      BatchSession session(2, batch);
+      ::testing::internal::CaptureStderr();
+      ASSERT_TRUE(session.Begin(folder));
+      Messages().Notice(notice);
+      Messages().Log(summary);
+      LogDetail(window);
+      CurrentBatchReport().batchRan = true;
+      CurrentBatchReport().collectionResult = collection;
+      const std::string out = dir.file("report");
+      std::FILE* to = std::fopen(out.c_str(), "w");
+      ASSERT_NE(to, nullptr);
+      EXPECT_EQ(session.Finish(0, to), collection == 0 ? 0 : 4);
+      std::fclose(to);
+      err = ::testing::internal::GetCapturedStderr();
+      report = testing::ReadFileBytes(out);
+    }
+    EXPECT_EQ(err, "") << collection;
+    if (collection == 0) {
+      EXPECT_EQ(report, "");
+    } else {
+      EXPECT_EQ(report, "orvex-loto: cannot write AnalysisLog.txt; the lines it would hold follow\n" +
+                            notice + "\n[log] " + cp932::ToUtf8(summary) + "\n[log] " +
+                            cp932::ToUtf8(window) + "\n");
+    }
   }
   CurrentBatchReport() = {};
 }

@@ -494,7 +494,4 @@ bool SaveRadioChoice(const RadioGroup& group, const std::string& settingsFile,
   return WriteSetting(settingsFile, key, names[static_cast<std::size_t>(i)]);
 }
 
-int PointToPixel(int size, int pixelsPerInch) { return PointsToPixels(size, pixelsPerInch); }
-int PointToPixel(int size) { return PointsToPixels(size, ScreenPixelsPerInch()); }
-
 }  // namespace orvex

@@ -96,11 +96,6 @@ void UpdateColumnSelection(int column, Qt::KeyboardModifiers modifiers, std::vec
 // up "数字を半角文字で入力して下さい。" for a second and gives false.
 bool CheckHalfWidthDigits(const std::string& text);
 
-// |size x pixels per inch / 72|, integer division; the screen's resolution
-// unless one is given.
-int PointToPixel(int size, int pixelsPerInch);
-int PointToPixel(int size);
-
 // The choice of a radio group kept in the settings file under the key, as the
 // name-table text of the chosen item. Loading selects the first item whose
 // name equals the stored value exactly and sets found; when none does, the

@@ -15,7 +15,6 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"
-#include "widgets/control_routines.h"
 
 namespace orvex {
 namespace {

@@ -379,15 +379,6 @@ TEST(FlashGridFixedColor, PaintsTheFixedCellsInTheFlashColourThenRestores) {
   EXPECT_EQ(grid.FixedColor(), QColor(Qt::gray));
 }
 
-TEST(PointToPixel, ScalesWithTheResolution) {
-  EXPECT_EQ(PointToPixel(9, 96), 12);
-  EXPECT_EQ(PointToPixel(9, 120), 15);
-  EXPECT_EQ(PointToPixel(-9, 96), 12);
-  SetScreenPixelsPerInch(120);
-  EXPECT_EQ(PointToPixel(9), 15);
-  SetScreenPixelsPerInch(0);
-}
-
 TEST(CheckHalfWidthDigits, AcceptsDigitsAndWarnsOtherwise) {
   for (const std::string& ok : {std::string("2013"), std::string("")}) EXPECT_TRUE(CheckHalfWidthDigits(ok));
 

@@ -111,5 +111,14 @@ TEST(WhenFramed, RunsTheLatestOnceTheFrameArrivesAndNothingForAFramedWindow) {
   EXPECT_EQ(ran, std::vector<int>{2});
 }
 
+TEST(PointToPixel, ScalesWithTheResolution) {
+  EXPECT_EQ(PointToPixel(9, 96), 12);
+  EXPECT_EQ(PointToPixel(9, 120), 15);
+  EXPECT_EQ(PointToPixel(-9, 96), 12);
+  SetScreenPixelsPerInch(120);
+  EXPECT_EQ(PointToPixel(9), 15);
+  SetScreenPixelsPerInch(0);
+}
+
 }  // namespace
 }  // namespace orvex

@@ -118,6 +118,8 @@ int ScreenPixelsPerInch() {
   return 96;
 }
 
+int PointToPixel(int size) { return PointsToPixels(size, ScreenPixelsPerInch()); }
+
 void SetScreenPixelsPerInch(int ppi) { pinnedPpi.store(ppi > 0 ? ppi : 0); }
 
 QSize ScreenSize() {

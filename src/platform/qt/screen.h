@@ -74,4 +74,11 @@ constexpr int PointsToPixels(int points, int pixelsPerInch) {
   return static_cast<int>(v < 0 ? -v : v);
 }
 
+// The same as the windows' routines name it: at the given resolution, or at
+// the screen's.
+constexpr int PointToPixel(int size, int pixelsPerInch) {
+  return PointsToPixels(size, pixelsPerInch);
+}
+int PointToPixel(int size);
+
 }  // namespace orvex

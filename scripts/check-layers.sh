@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The layer order of the source folders (docs/architecture.md), checked on the
 # include lines: a file includes only files of its own folder and of folders
-# below it, the engine and the collection never include each other, and no
-# folder below the widgets includes a Qt header.
+# below it, the engine and the collection never include each other, and the
+# core, the platform (platform/qt aside), the engine and the collection
+# include no Qt header.
 #
 #   bash scripts/check-layers.sh [repository folder]
 #

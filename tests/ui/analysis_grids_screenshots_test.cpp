@@ -14,7 +14,7 @@
 #include "platform/qt/string_grid.h"
 #include "ui/analysis_grids.h"
 #include "ui/chart_view_form.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex {
 namespace {

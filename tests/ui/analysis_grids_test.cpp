@@ -19,7 +19,7 @@
 #include "ui/chart_view_form.h"
 #include "ui/help_texts.h"
 #include "ui/sel_form.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex {
 namespace {

@@ -21,7 +21,7 @@
 #include "ui/chart_view_form.h"
 #include "ui/opening_form.h"
 #include "ui/radio_group_menu_form.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen.h"
 #include "test_support.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/help_texts.h"
 #include "ui/sel_form.h"
 #include "widgets/long_text_window.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/methods/ticket_eval.h"
 #include "platform/qt/qt_text.h"
 #include "widgets/long_text_window.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

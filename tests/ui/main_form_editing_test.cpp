@@ -36,7 +36,7 @@
 #include "test_support.h"
 #include "ui/chart_view_form.h"
 #include "ui/main_form.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 #include "widgets/timed_popup.h"
 
 namespace orvex::ui {

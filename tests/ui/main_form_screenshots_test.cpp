@@ -19,7 +19,7 @@
 #include "platform/qt/sound_player.h"
 #include "test_support.h"
 #include "ui/main_form.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

@@ -47,7 +47,7 @@
 #include "ui/about_box.h"
 #include "ui/chart_view_form.h"
 #include "widgets/eliding_status.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

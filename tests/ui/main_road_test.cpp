@@ -33,7 +33,7 @@
 #include "recording_message_sink.h"
 #include "test_support.h"
 #include "ui/main_form.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

@@ -20,7 +20,7 @@
 #include "orvex_form_fixture.h"
 #include "platform/qt/string_grid.h"
 #include "ui/radio_group_menu_form.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex {
 namespace {

@@ -10,7 +10,7 @@
 #include "orvex_form_fixture.h"
 #include "platform/qt/screen.h"
 #include "ui/analysis_grids.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/qt/radio_group.h"
 #include "platform/qt/string_grid.h"
 #include "ui/help_texts.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex {
 namespace {

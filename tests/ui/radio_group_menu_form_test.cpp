@@ -8,7 +8,7 @@
 #include "core/text/cp932.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/radio_group.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/qt/screen.h"
 #include "platform/qt/string_grid.h"
 #include "ui/orvex_form_fixture.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

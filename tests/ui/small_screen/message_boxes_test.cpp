@@ -16,7 +16,7 @@
 #include "core/text/cp932.h"
 #include "platform/qt/qt_message_sink.h"
 #include "platform/qt/qt_text.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex {
 namespace {

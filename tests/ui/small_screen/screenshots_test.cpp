@@ -23,7 +23,7 @@
 #include "ui/analysis_grids.h"
 #include "ui/main_form.h"
 #include "ui/orvex_form_fixture.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 
 namespace orvex::ui {
 namespace {

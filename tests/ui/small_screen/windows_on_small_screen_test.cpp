@@ -31,7 +31,7 @@
 #include "ui/orvex_form_fixture.h"
 #include "ui/sel_form.h"
 #include "widgets/long_text_window.h"
-#include "widgets/qt_test_app.h"
+#include "qt_test_app.h"
 #include "widgets/timed_popup.h"
 
 namespace orvex::ui {

@@ -1,6 +1,6 @@
 // Small helpers of the window tests to act on modal windows from inside their
 // event loops. The QApplication itself is qt_test_application.h's
-// environment, registered in qt_test_app.cpp.
+// environment, registered once in each test program.
 #pragma once
 
 #include <QApplication>

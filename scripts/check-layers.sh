@@ -3,7 +3,9 @@
 # include lines: a file includes only files of its own folder and of folders
 # below it, the engine and the collection never include each other, and the
 # core, the platform (platform/qt aside), the engine and the collection
-# include no Qt header.
+# include no Qt header. No modules include each other in a loop, of any
+# length, in any folder (a module is a source and its header: a.h and a.cpp
+# beside it).
 #
 #   bash scripts/check-layers.sh [repository folder]
 #
@@ -61,6 +63,8 @@ done <<<"$table"
 no_qt='^(core/|platform$|engine/|collect$)'
 
 faults=0
+# The includes between modules: "module<TAB>module<TAB>file<TAB>included file".
+module_edges=
 fault() { echo "$1" >&2; faults=$((faults + 1)); }
 
 # The path $1 (relative to the root) without "." and ".." parts, in
@@ -125,6 +129,8 @@ while IFS= read -r file; do
     name=${BASH_REMATCH[2]}
     [[ $name == Q* ]] && qt=1
     resolve "$file" "$quote" "$name" || continue
+    [ "${target%.*}" = "${file%.*}" ] ||
+      module_edges+="${file%.*}"$'\t'"${target%.*}"$'\t'"$file"$'\t'"$target"$'\n'
     layer_of "$target"
     to=$layer
     [ "$to" = "$from" ] && continue
@@ -145,8 +151,65 @@ done < <(find src app tools -type d -name 'build*' -prune -o \
               -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) -print 2>/dev/null |
          LC_ALL=C sort)
 
-if [ "$faults" -gt 0 ]; then
-  echo "$faults include(s) against the layer order" >&2
+# Each set of modules that reach each other through includes, named once, by
+# the shortest loop through its first module (in C order) and the include
+# of each step.
+loops=$(printf '%s' "$module_edges" | LC_ALL=C sort -u | awk -F '\t' '
+  !(($1, $2) in seen) {
+    seen[$1, $2] = 1
+    adj[$1, ++deg[$1]] = $2
+    how[$1, $2] = $3 " includes " $4
+    if (!($1 in known)) { known[$1] = 1; node[++n] = $1 }
+  }
+  END {
+    # node[] is in C order (the edges came sorted); only a module that
+    # includes another can lie on a loop.
+    for (i = 1; i <= n; i++) {
+      v = node[i]
+      head = 1; tail = 0; queue[++tail] = v
+      while (head <= tail) {
+        u = queue[head++]
+        for (k = 1; k <= deg[u]; k++) {
+          w = adj[u, k]
+          if (!((v, w) in reach)) { reach[v, w] = 1; queue[++tail] = w }
+        }
+      }
+    }
+    for (i = 1; i <= n; i++) {
+      v = node[i]
+      if ((v in done) || !((v, v) in reach)) continue
+      for (j = 1; j <= n; j++) {
+        u = node[j]
+        if (u == v || ((v, u) in reach && (u, v) in reach)) { member[v, u] = 1; done[u] = 1 }
+      }
+      # The shortest way from v back to v inside its set.
+      split("", parent)
+      head = 1; tail = 0; queue[++tail] = v; last = ""
+      while (head <= tail && last == "") {
+        u = queue[head++]
+        for (k = 1; k <= deg[u]; k++) {
+          w = adj[u, k]
+          if (w == v) { last = u; break }
+          if (((v, w) in member) && !(w in parent)) { parent[w] = u; queue[++tail] = w }
+        }
+      }
+      path = v; steps = how[last, v]
+      for (u = last; u != v; u = parent[u]) {
+        path = u " -> " path
+        steps = how[parent[u], u] "; " steps
+      }
+      print "loop of includes: " v " -> " path " (" steps ")"
+    }
+  }')
+loop_count=0
+if [ -n "$loops" ]; then
+  echo "$loops" >&2
+  loop_count=$(printf '%s\n' "$loops" | wc -l)
+fi
+
+[ "$faults" -gt 0 ] && echo "$faults include(s) against the layer order" >&2
+[ "$loop_count" -gt 0 ] && echo "$loop_count loop(s) of includes between modules" >&2
+if [ "$faults" -gt 0 ] || [ "$loop_count" -gt 0 ]; then
   exit 1
 fi
-echo "layer order kept"
+echo "layer order kept, no loop of includes"

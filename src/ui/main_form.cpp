@@ -492,6 +492,8 @@ void TMainForm::SetHint(QAction* action, const std::string& hint) {
 
 const DrawTable& TMainForm::Tables(int game) const { return DrawTables[game == 0 ? 0 : 1]; }
 
+QWidget& TMainForm::ExecButton() { return *sbExec; }
+
 void TMainForm::PlaySound(SoundSlot slot, bool synchronous) {
   if (!soundsLoaded_) return;
   player_->Play(Sounds[static_cast<std::size_t>(slot)], synchronous);

@@ -4,7 +4,8 @@
 //
 // The window owns the two draw tables for the whole run; the analysis window
 // reaches them, the shown game, the table display and the sounds through
-// MainWindowLink.
+// MainWindowLink; the road to the analysis window reaches it through
+// RoadHost (ui/main_road.h).
 #pragma once
 
 #include <QLabel>
@@ -18,7 +19,7 @@
 
 #include "core/draws/draw_table_keeper.h"
 #include "core/draws/lottery.h"
-#include "ui/main_window_link.h"
+#include "ui/main_road.h"
 
 class QAction;
 class QFrame;
@@ -107,7 +108,7 @@ class ClickPanel : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-class TMainForm : public QMainWindow, public MainWindowLink {
+class TMainForm : public QMainWindow, public RoadHost {
   Q_OBJECT
 
  public:
@@ -120,6 +121,9 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   void ShowDrawTable(int game) override;
   bool SoundsLoaded() const override { return soundsLoaded_; }
   void PlaySound(SoundSlot slot, bool synchronous = false) override;
+  // RoadHost (the rest of it below)
+  CollectWindow* Collector() const override { return HpMainForm; }
+  QWidget& ExecButton() override;
 
   // ---- Members other windows read -----------------------------------------
   std::string ExeDir;      // the program folder (the working folder)
@@ -160,7 +164,7 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   bool BatchStarted = false;
   int BatchStartGame = 0;
   // A batch start, or the analysis window in batch mode.
-  bool InBatch() const;
+  bool InBatch() const override;
   // The road's sleeps (the pause after the collection, the shake's steps);
   // null sleeps for real.
   std::function<void(int ms)> RoadSleep;
@@ -202,11 +206,11 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   // ---- Operations ----------------------------------------------------------
   // Reads both draw tables from "OL5.dat" and "OL6.dat" (a missing file gives
   // an empty table).
-  void ReadTables();
+  void ReadTables() override;
   // Brings the last page of rows into view.
-  void ScrollGridToEnd();
+  void ScrollGridToEnd() override;
   // The position offset of the draw files (the chosen item of rgPosbit).
-  int PositionOffset() const;
+  int PositionOffset() const override;
   void LoadWindowSettings();
   void SaveWindowSettings();
   // Reads the sound bundle "wav" with the subtitle as its key; a failure is
@@ -218,7 +222,7 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   static void FillGridFromTable(const DrawTable& table, StringGrid& grid,
                                 const std::vector<std::string>& headings);
   // The text of the status bar.
-  void SetStatusText(const std::string& text);
+  void SetStatusText(const std::string& text) override;
   std::string StatusText() const;
 
   // ---- Handlers ------------------------------------------------------------
@@ -226,14 +230,14 @@ class TMainForm : public QMainWindow, public MainWindowLink {
   void FormResize();
   void Timer2Timer();
   void ExitItemClick();
-  void OptionItemClick();
+  void OptionItemClick() override;
   void AboutItemClick();
   void ContentItemClick();
   void WaveSetClick();
   void rgSepClick();
   void sbSaveMouseMove();
   // The road "データ収集→分析予想" (also ExecItem).
-  void sbExecClick();
+  void sbExecClick() override;
   void sbOpn5Click();
   void sbOpn6Click();
   void pnlTopClick();

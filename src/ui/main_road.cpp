@@ -12,7 +12,6 @@
 #include "core/draws/draw_file.h"
 #include "core/messages/message_sink.h"
 #include "platform/qt/painting_sleep.h"
-#include "ui/main_form.h"
 #include "ui/orvex_form.h"
 
 namespace orvex::ui {
@@ -26,8 +25,8 @@ void Sleep(const RoadSleeper& sleep, int ms) {
 
 }  // namespace
 
-void RoadCollect(TMainForm& form, const RoadSleeper& sleep) {
-  CollectWindow* collect = form.HpMainForm;
+void RoadCollect(RoadHost& form, const RoadSleeper& sleep) {
+  CollectWindow* collect = form.Collector();
   if (collect == nullptr) return;
   // 1. The window is borderless at its button's size (its own making); the
   // button shows the progress.
@@ -41,7 +40,7 @@ void RoadCollect(TMainForm& form, const RoadSleeper& sleep) {
   // 5. The hints reach the status bar as status tips: nothing to install.
   Sleep(sleep, 2000);
   // 6-9.
-  const int show = GameToShowAfterCollection(form.ShownGame, collect->Collection().AddedCount);
+  const int show = GameToShowAfterCollection(form.Game(), collect->Collection().AddedCount);
   if (show < 0) return;
   form.ReadTables();
   form.ShowDrawTable(show);
@@ -59,7 +58,7 @@ void ShakeButton(QWidget& button, const RoadSleeper& sleep) {
   button.repaint();
 }
 
-bool RoadBeforeAnalysis(TMainForm& form, const RoadSleeper& sleep) {
+bool RoadBeforeAnalysis(RoadHost& form, const RoadSleeper& sleep) {
   // A failing draw file is never collected onto, nor is a failing table in
   // memory analysed: the file as a whole (a file that ends before its count
   // reads as a shorter table) and the table the window holds are checked.
@@ -69,7 +68,7 @@ bool RoadBeforeAnalysis(TMainForm& form, const RoadSleeper& sleep) {
     DrawTableFault fault;
     const bool filePasses =
         ReadCheckedDrawTable(onDisk, game, form.PositionOffset(), base, fault) != DrawFileCheck::Failed;
-    if (!filePasses || !CheckDrawTable(form.DrawTables[static_cast<std::size_t>(game)], game, &fault)) {
+    if (!filePasses || !CheckDrawTable(form.Tables(game), game, &fault)) {
       const std::string name = DrawFileName(form.PositionOffset(), base);
       MessageRequest r;
       r.text = DrawFileFaultText(name, fault);
@@ -85,9 +84,9 @@ bool RoadBeforeAnalysis(TMainForm& form, const RoadSleeper& sleep) {
   // 1.
   RoadCollect(form, sleep);
   // 2.
-  ShakeButton(*form.sbExec, sleep);
-  if (form.HpMainForm == nullptr) return true;
-  const HpMain& collection = form.HpMainForm->Collection();
+  ShakeButton(form.ExecButton(), sleep);
+  if (form.Collector() == nullptr) return true;
+  const HpMain& collection = form.Collector()->Collection();
   CurrentBatchReport().collectionResult = collection.ResultCode;
   // In a batch the summary pop-up is seen by no one: it goes to standard
   // error, and with a failure also to the error log, with the failed pages.
@@ -117,7 +116,7 @@ bool RoadBeforeAnalysis(TMainForm& form, const RoadSleeper& sleep) {
   return true;
 }
 
-void StartBatchRun(TMainForm& main, TOrvexForm& analysis, int batchGame) {
+void StartBatchRun(RoadHost& main, TOrvexForm& analysis, int batchGame) {
   analysis.SetBatchMode(true);
   if (batchGame == 5 || batchGame == 6) analysis.BatchGame = batchGame;
   main.sbExecClick();

@@ -3,16 +3,50 @@
 // collection that fetched nothing; and the batch start that runs the road
 // unattended. sbExecClick calls RoadBeforeAnalysis and, when it says so, shows
 // the analysis window.
+//
+// The road works on the main window through RoadHost, which the main window
+// implements: the calls run from the window into the road and back only
+// through that interface.
 #pragma once
 
 #include <functional>
+#include <string>
+
+#include "ui/main_window_link.h"
 
 class QWidget;
 
+namespace orvex {
+class CollectWindow;
+}
+
 namespace orvex::ui {
 
-class TMainForm;
 class TOrvexForm;
+
+// What the road reaches of the main window, beyond what the analysis window
+// reaches (its draw tables, shown game and table display).
+class RoadHost : public MainWindowLink {
+ public:
+  // The collection window; null until the window's first showing made it.
+  virtual CollectWindow* Collector() const = 0;
+  // The button the road shakes (sbExec).
+  virtual QWidget& ExecButton() = 0;
+  // The position offset of the draw files.
+  virtual int PositionOffset() const = 0;
+  // The text of the status bar.
+  virtual void SetStatusText(const std::string& text) = 0;
+  // Reads both draw tables from their files.
+  virtual void ReadTables() = 0;
+  // Brings the last page of rows into view.
+  virtual void ScrollGridToEnd() = 0;
+  // The network settings.
+  virtual void OptionItemClick() = 0;
+  // A batch start, or the analysis window in batch mode.
+  virtual bool InBatch() const = 0;
+  // The road "データ収集→分析予想" as the window runs it (sbExec clicked).
+  virtual void sbExecClick() = 0;
+};
 
 // The road's blocking sleeps (the 2000 ms pause after the collection and the
 // shake's steps); null sleeps for real. Tests pass one that only records.
@@ -23,7 +57,7 @@ using RoadSleeper = std::function<void(int ms)>;
 // collects and closes itself); then the 2000 ms pause; when draws were added,
 // both tables read again and the game shown that got new draws (the shown one
 // when it did, else the other), the grid at its end.
-void RoadCollect(TMainForm& form, const RoadSleeper& sleep = {});
+void RoadCollect(RoadHost& form, const RoadSleeper& sleep = {});
 
 // The shake of a button: ten steps right by 7i + 2 pixels, each repainted and
 // followed by a sleep of 20 - 2i ms, then back to where it stood.
@@ -39,12 +73,12 @@ void ShakeButton(QWidget& button, const RoadSleeper& sleep = {});
 // failing table are recorded in CurrentBatchReport(), and the collection's
 // report (HpMain::RunReport) goes to the message log, or, when anything
 // failed, to a warning box (the batch's sink: standard error and ErrLog.txt).
-bool RoadBeforeAnalysis(TMainForm& form, const RoadSleeper& sleep = {});
+bool RoadBeforeAnalysis(RoadHost& form, const RoadSleeper& sleep = {});
 
 // StartBatchRun (also the hidden Auto button): the analysis window's
 // BatchMode set and BatchGame from the command line (5, 6, or kept), then
 // sbExec clicked: the road runs; the analysis window's probe runs the batch
 // or leaves the window to the user.
-void StartBatchRun(TMainForm& main, TOrvexForm& analysis, int batchGame);
+void StartBatchRun(RoadHost& main, TOrvexForm& analysis, int batchGame);
 
 }  // namespace orvex::ui

@@ -1,0 +1,2 @@
+// Uses the tool's header.
+#include "tool.h"

@@ -1,0 +1,2 @@
+// A helper of the tool.
+#pragma once

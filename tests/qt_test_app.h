@@ -37,11 +37,16 @@ void WhenShown(std::function<void(W*)> fn, int timeoutMs = 5000) {
   timer->start(10);
 }
 
-// Serves events for about ms milliseconds.
+// Serves events for about ms milliseconds, and at least a few rounds of them
+// however long a round takes on a loaded machine: what a widget's layout asks
+// of its parents' layouts, and a window's size that follows from them, arrive
+// one round after another.
 inline void Pump(int ms) {
+  constexpr int kLeastRounds = 8;
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  for (int round = 0; round < kLeastRounds || t.elapsed() < ms; ++round)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 }  // namespace orvex::testing

@@ -786,6 +786,10 @@ void TMainForm::sbExecClick() {
   if (!RoadBeforeAnalysis(*this, RoadSleep)) return;
   if (ChartViewForm != nullptr && ChartViewForm->isVisible()) ChartViewForm->close();
   if (OrvexForm != nullptr) OrvexForm->exec();
+  // Closed while the analysis window built its first screen: that window
+  // refused the end then (it closes once its work has unwound), so the end
+  // comes now.
+  if (ended_) QueueQuit();
   // The main window's hints are its widgets' status tips: nothing to install
   // again after the modal window.
 }
@@ -908,6 +912,11 @@ void TMainForm::ContentItemClick() {
 void TMainForm::closeEvent(QCloseEvent* event) {
   EndProgram();
   QMainWindow::closeEvent(event);
+  // The program ends with this window. Qt's own end on the last window's
+  // close is a posted event that a loop started before it is served drops
+  // (the analysis window serves events while it builds its first screen,
+  // before its loop begins): a timer's end is kept.
+  QueueQuit();
 }
 
 void TMainForm::EndProgram() {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,7 @@
 #include "test_support.h"
 #include "ui/about_box.h"
 #include "ui/chart_view_form.h"
+#include "ui/orvex_form.h"
 #include "widgets/eliding_status.h"
 #include "qt_test_app.h"
 
@@ -371,6 +373,56 @@ TEST_F(MainFormTest, DrawFileThatIsNoFileIsNamedOnceThenEndsAsUsual) {
     ASSERT_EQ(player_.plays.size(), 2u);  // the ordinary end: the end sound
     form_.reset();
   }
+}
+
+// The window closed while events are served just before another window's own
+// loop begins (the analysis window builds its first screen as it is shown,
+// before it blocks the main window): the program still ends, although Qt
+// drops the end it had queued when a new loop starts.
+TEST_F(MainFormTest, ClosingTheWindowEndsTheProgramAlsoWhenAnotherLoopStartsAtOnce) {
+  services_.quit = [] { QCoreApplication::quit(); };
+  TMainForm& form = Start();
+  QTimer::singleShot(0, &form, [&form] {
+    form.close();
+    QEventLoop window;
+    QTimer::singleShot(50, &window, [&window] { window.exit(0); });
+    window.exec();
+  });
+  QTimer leftRunning;
+  leftRunning.setSingleShot(true);
+  QObject::connect(&leftRunning, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  leftRunning.start(5000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(form.isVisible());
+}
+
+// The same close served while the analysis window builds its first screen:
+// the analysis window refuses the end while it works and closes after it,
+// and the program ends then.
+TEST_F(MainFormTest, ClosedWhileTheAnalysisWindowBuildsItsScreenTheProgramEnds) {
+  services_.quit = [] { QCoreApplication::quit(); };
+  TMainForm& form = Start();
+  TOrvexForm analysis(form, &form);
+  form.SetAnalysisWindow(&analysis);
+  form.RoadSleep = [](int) {};
+  // Queued as the window is shown, served by the build that follows.
+  struct CloseOnShow : QObject {
+    TMainForm* form;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Show) QTimer::singleShot(0, form, [f = form] { f->close(); });
+      return false;
+    }
+  } closer;
+  closer.form = &form;
+  analysis.installEventFilter(&closer);
+  QTimer::singleShot(0, &form, [&form] { form.sbExecClick(); });
+  QTimer leftRunning;
+  leftRunning.setSingleShot(true);
+  QObject::connect(&leftRunning, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  leftRunning.start(10000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(analysis.isVisible());
+  form.SetAnalysisWindow(nullptr);
 }
 
 TEST_F(MainFormTest, FutureDrawShowsTheMessageAndEndsWithTheGridUnfilled) {

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -15,9 +16,31 @@ namespace orvex {
 namespace {
 std::atomic<int> pinnedPpi{0};
 
-// The frame's share of the window's outer size: none before the window
-// manager has framed the window, and none at all without a window manager.
-QSize FrameExtra(const QWidget* window) { return window->frameGeometry().size() - window->size(); }
+// The frame around the client area: none before the window manager has
+// framed the window, and none at all without a window manager. A shown
+// window's frame is asked of the window system: the widget's own copy of it
+// is brought up to date only when the client area moves or is resized, and a
+// window manager may frame a window without doing either.
+QMargins FrameMargins(const QWidget* window) {
+  if (window->isVisible())
+    if (const QWindow* handle = window->windowHandle()) return handle->frameMargins();
+  const QRect outer = window->frameGeometry();
+  const QRect client = window->geometry();
+  return QMargins(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                  outer.bottom() - client.bottom());
+}
+
+// The frame's share of the window's outer size.
+QSize FrameExtra(const QWidget* window) {
+  const QMargins m = FrameMargins(window);
+  return QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+// The frame's top-left corner on the screen.
+QPoint OuterTopLeft(const QWidget* window) {
+  const QMargins m = FrameMargins(window);
+  return window->geometry().topLeft() - QPoint(m.left(), m.top());
+}
 
 bool Framed(const QWidget* window) { return FrameExtra(window) != QSize(0, 0); }
 
@@ -186,15 +209,18 @@ void KeepOnScreen(QWidget* window) {
       area = s->availableGeometry();
   }
   const QSize frameExtra = FrameExtra(window);
-  WindowPlacement place = PlaceOnArea(window->pos(), SizeWhenShown(window), frameExtra,
+  WindowPlacement place = PlaceOnArea(OuterTopLeft(window), SizeWhenShown(window), frameExtra,
                                       window->minimumSize(), area);
   if (place.clientSize != window->size()) {
     window->resize(place.clientSize);
     // A size the window refuses (its maximum) is placed as it is.
     if (window->size() != place.clientSize)
-      place = PlaceOnArea(window->pos(), window->size(), frameExtra, window->size(), area);
+      place = PlaceOnArea(OuterTopLeft(window), window->size(), frameExtra, window->size(), area);
   }
-  if (place.outerTopLeft != window->pos()) window->move(place.outerTopLeft);
+  // Moved by the way its frame has to go: QWidget::move counts from the
+  // widget's own copy of the frame, which may be older.
+  const QPoint outer = OuterTopLeft(window);
+  if (place.outerTopLeft != outer) window->move(window->pos() + (place.outerTopLeft - outer));
   if (frameExtra == QSize(0, 0) && !Frameless(window)) FrameWatch::Arm(window);
 }
 

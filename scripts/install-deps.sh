@@ -17,6 +17,8 @@ PACKAGES=(
   qt6-multimedia-dev qt6-translations-l10n
   # running the real program without a display (the start-up test, screenshots)
   xvfb xauth xdotool
+  # a window manager for the test of window frames on the screen
+  openbox
   # network and HTML; the certificate store that https downloads are checked
   # against (libcurl only recommends it)
   libcurl4-openssl-dev libxml2-dev ca-certificates

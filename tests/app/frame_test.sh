@@ -3,7 +3,7 @@
 # display, driven with xdotool: the main window and the analysis window, the
 # latter opened from a place saved inside the screen at the screen's size,
 # have their whole frames on the screen, title bars included. Exits 77
-# (skipped) where openbox is not installed.
+# (skipped) where openbox is not installed (scripts/install-deps.sh installs it).
 #
 #   frame_test.sh <orvex-loto> <source folder>
 set -euo pipefail

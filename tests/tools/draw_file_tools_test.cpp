@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
+#include <regex>
 
 #include "child_process.h"
 #include "core/draws/draw_file.h"
@@ -185,143 +187,254 @@ TEST(DrawFileTools, ToDatRefusesBadHistoriesAndKeepsTheFile) {
   }
 }
 
-// The repair the program's messages recommend, to-csv then to-dat, keeps every
-// intact draw of a damaged draw file: to-csv writes every whole record that
-// passes the draw check, whatever the count says, names the fault and exits
-// with 1; to-dat takes the text back without --force. A text with fewer
-// draws than the file's intact ones is refused unless --force is given.
-TEST(DrawFileTools, ToCsvThenToDatKeepsEveryIntactDraw) {
+// draw_csv with the clock at noon (UTC) of `day` when one is given
+// (faketime), in the folder.
+testing::ToolRun DrawCsv(const std::vector<std::string>& args, const testing::TempDir& dir,
+                         const char* day = nullptr) {
+  if (!day) return testing::RunTool(DRAW_CSV_TOOL, args, dir.path().string(), 30);
+  std::vector<std::string> all = {"TZ=UTC0", "FAKETIME_DONT_FAKE_MONOTONIC=1", "faketime", "-f",
+                                  "@" + std::string(day) + " 12:00:00", DRAW_CSV_TOOL};
+  all.insert(all.end(), args.begin(), args.end());
+  return testing::RunTool("/usr/bin/env", all, dir.path().string(), 30);
+}
+
+// A sanitizer's runtime refuses faketime's preload.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kClockCanBeSet = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kClockCanBeSet = false;
+#else
+constexpr bool kClockCanBeSet = true;
+#endif
+#else
+constexpr bool kClockCanBeSet = true;
+#endif
+
+// The history text of a shipped draw file, as to-csv writes it.
+std::string ShippedHistory(int game) {
+  const std::string name = "OL" + std::to_string(game) + ".dat";
+  testing::TempDir dir;
+  WriteFileBytes(dir.file(name), Shipped(name));
+  const testing::ToolRun run = DrawCsv({"to-csv", std::to_string(game)}, dir);
+  EXPECT_EQ(run.code, 0) << run.err;
+  return run.out;
+}
+
+// The text without the lines of the draws `drawNos`.
+std::string Without(const std::string& history, std::initializer_list<int> drawNos) {
+  std::string text = history;
+  for (int no : drawNos) {
+    const std::size_t from = text.find("\n" + std::to_string(no) + ",") + 1;
+    text.erase(from, text.find('\n', from) + 1 - from);
+  }
+  return text;
+}
+
+// The text with the lines that `err` (to-csv's) names as left out put back
+// in draw order, each mended to the draw number of its record (the shipped
+// files hold draw k in record k).
+std::string PutBackNamed(const std::string& text, const std::string& err) {
+  std::map<int, std::string> rows;
+  const std::size_t head = text.find('\n') + 1;
+  for (std::size_t from = head; from < text.size();) {
+    const std::size_t end = text.find('\n', from) + 1;
+    rows[std::stoi(text.substr(from))] = text.substr(from, end - from);
+    from = end;
+  }
+  const std::regex named(": record ([0-9]+) left out: [^\n]*: ([^:\n]*)");
+  for (std::sregex_iterator it(err.begin(), err.end(), named), last; it != last; ++it) {
+    const int record = std::stoi((*it)[1]);
+    const std::string line = (*it)[2];
+    rows[record] = std::to_string(record) + line.substr(line.find(',')) + "\n";
+  }
+  std::string out = text.substr(0, head);
+  for (const auto& [no, row] : rows) out += row;
+  return out;
+}
+
+// The repair the program's messages recommend, to-csv then to-dat without
+// --force, on damaged copies of the shipped files: it writes the file again
+// when every whole record comes through, and is otherwise refused with the
+// records that would go named, the file left as it was, until the lines
+// to-csv left out are put back, mended (or --force is given).
+TEST(DrawFileTools, RepairRoundTripLosesNoWholeRecord) {
+  enum Then { Done, MendNamed, Force };
+  struct Case {
+    std::string what;
+    int game;
+    std::string bytes;                 // the damaged file
+    std::string text;                  // what to-csv writes of it
+    std::vector<std::string> csvSays;  // in to-csv's standard error
+    std::vector<std::string> datSays;  // to-dat refuses saying these; none: it writes `after`
+    Then then = Done;                  // after a refusal
+    std::string after;                 // the file written in the end
+    const char* clock = nullptr;       // the day of the clock
+  };
+  std::vector<Case> cases;
   for (int game : {5, 6}) {
-    const std::string g = std::to_string(game);
-    const std::string name = "OL" + g + ".dat";
-    SCOPED_TRACE(name);
+    const std::string name = "OL" + std::to_string(game) + ".dat";
     const std::string whole = Shipped(name);
-    const std::size_t n = (whole.size() - 4) / 64;
-    std::string history;  // the text of the shipped file
-    {
-      testing::TempDir dir;
-      WriteFileBytes(dir.file(name), whole);
-      const testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", g}, dir.path().string(), 30);
-      ASSERT_EQ(run.code, 0) << run.err;
-      history = run.out;
-    }
-    // The text and the file without the last `k` draws.
-    const auto historyBut = [&](std::size_t k) {
-      std::size_t end = history.size();
-      for (std::size_t i = 0; i < k; ++i) end = history.rfind('\n', end - 2) + 1;
-      return history.substr(0, end);
-    };
-    const auto fileBut = [&](std::size_t k) {
-      std::string bytes = whole.substr(0, 4 + 64 * (n - k));
-      const uint32_t count = static_cast<uint32_t>(n - k);
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(count >> (8 * i));
-      return bytes;
-    };
+    const std::string history = ShippedHistory(game);
+    const int n = static_cast<int>((whole.size() - 4) / 64);
+    const std::string last = std::to_string(n);
+    DrawTable table;
+    ASSERT_EQ(DecodeDrawFile(whole, game == 5 ? kMiniLoto : kLoto6, kDrawFilePositionOffset, table),
+              DrawFileState::Whole);
+    const auto encoded = [](const DrawTable& t) { return EncodeDrawFile(t, kDrawFilePositionOffset); };
     std::string lowered = whole, raised = whole;
     lowered[0] = static_cast<char>(lowered[0] - 5);
     raised[0] = static_cast<char>(raised[0] + 5);
-    const struct {
-      const char* what;
-      std::string bytes;
-      std::size_t kept;  // the intact draws
-    } cases[] = {
-        {"count - 5", lowered, n},
-        {"count + 5", raised, n},
-        {"cut by one byte", whole.substr(0, whole.size() - 1), n - 1},
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.what);
-      testing::TempDir dir;
-      WriteFileBytes(dir.file(name), c.bytes);
-      testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", g, ".", "h.csv"}, dir.path().string(), 30);
-      EXPECT_EQ(run.code, 1);
-      EXPECT_NE(run.err.find("draw_csv: " + name + ": ファイルの大きさ("), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find(std::to_string(c.kept) + " intact draws written"), std::string::npos) << run.err;
-      EXPECT_EQ(ReadFileBytes(dir.file("h.csv")), historyBut(n - c.kept));
-      run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", g, "h.csv", "."}, dir.path().string(), 30);
-      EXPECT_EQ(run.code, 0) << run.err;
-      EXPECT_EQ(ReadFileBytes(dir.file(name)), fileBut(n - c.kept));
+    std::string cut = whole.substr(0, whole.size() - 1);
+    std::string shorter = cut.substr(0, cut.size() - 63);
+    const uint32_t count = static_cast<uint32_t>(n - 1);
+    for (int i = 0; i < 4; ++i) shorter[i] = static_cast<char>(count >> (8 * i));
+    DrawTable weekday = table;
+    weekday.back().weekday = weekday.back().weekday % 7 + 1;
+    const std::string size = name + ": ファイルの大きさ(";
+    cases.push_back({name + " sound", game, whole, history, {}, {}, Done, whole});
+    cases.push_back({name + " count - 5", game, lowered, history,
+                     {size, last + " whole records, " + last + " draws written"}, {}, Done, whole});
+    cases.push_back({name + " count + 5", game, raised, history, {size}, {}, Done, whole});
+    cases.push_back({name + " cut inside its last record", game, cut, Without(history, {n}),
+                     {size, std::to_string(n - 1) + " whole records, " + std::to_string(n - 1) + " draws written"},
+                     {}, Done, shorter});
+    cases.push_back({name + " the last record's weekday wrong", game, encoded(weekday), history,
+                     {"record " + last + " written with the weekday of its date: 第" + last +
+                      "回: 曜日が日付と合いません: " + last + ","},
+                     {}, Done, whole});
+    // One bit turns the last record's draw number into the one before:
+    // either record may follow the record before them, so neither is written.
+    std::string tie = whole;
+    tie[game == 5 ? 85125 : 130310] ^= game == 5 ? 0x20 : 0x10;
+    const std::string before = std::to_string(n - 1);
+    cases.push_back({name + " the last draw number one less", game, tie, Without(history, {n - 1, n}),
+                     {"record " + before + " left out: 第" + before + "回: conflicts with record " + last + " (第" +
+                          before + "回), which a run of rising draws as long holds in its place: " + before + ",",
+                      "record " + last + " left out: 第" + before + "回: conflicts with record " + before + " (第" +
+                          before + "回)",
+                      "records in conflict are all left out: put back the right lines, mended"},
+                     {name + " holds " + last + " whole records, h.csv " + std::to_string(n - 2) +
+                          " draws: 2 of the records would go; nothing written",
+                      name + ": record " + before + " would go: 第" + before + "回: conflicts with record " + last,
+                      name + ": record " + last + " would go: 第" + before + "回: conflicts with record " + before,
+                      "to keep a record, mend its line and add it to h.csv; --force writes h.csv as it is"},
+                     MendNamed, whole});
+    if (game == 5) {
+      DrawTable middle = table;
+      middle[664].drawNo = 664;
+      cases.push_back({name + " draw 665 numbered 664", game, encoded(middle), Without(history, {664, 665}),
+                       {"record 664 left out: 第664回: conflicts with record 665 (第664回)",
+                        "record 665 left out: 第664回: conflicts with record 664 (第664回)"},
+                       {"draws 664 to 665 are missing"}, MendNamed, whole});
+    } else {
+      DrawTable twice = table;
+      twice.insert(twice.begin() + 1000, table[999]);
+      cases.push_back({name + " a record twice", game, encoded(twice), history,
+                       {"record 1001 left out: 第1000回: the same as record 1000 (第1000回): 1000,"},
+                       {name + " holds " + std::to_string(n + 1) + " whole records, h.csv " + last +
+                            " draws: 1 of the records would go",
+                        name + ": record 1001 would go: 第1000回: the same as record 1000 (第1000回): 1000,"},
+                       Force, whole});
+      // The clock two days before the newest draw: it is written with a
+      // warning, and to-dat refuses it until the clock is right.
+      if (kClockCanBeSet) {
+        cases.push_back({name + " the clock behind", game, whole, history,
+                         {"record " + last + " written, dated after today (2025-09-23 by this computer's clock); "
+                          "to-dat refuses it until the clock is right: " + last + ","},
+                         {"draw_csv: h.csv: 第" + last + "回: 日付が今日より後です (today is 2025-09-23 by this "
+                          "computer's clock; set the clock right first)"},
+                         Done, whole, "2025-09-23"});
+      }
     }
-    {
-      // The draws the lowered count names, over that file: refused, then forced.
-      testing::TempDir dir;
-      WriteFileBytes(dir.file(name), lowered);
-      WriteFileBytes(dir.file("h.csv"), historyBut(5));
-      testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", g, "h.csv", "."}, dir.path().string(), 30);
-      EXPECT_EQ(run.code, 1);
-      const std::string last = std::to_string(n);
-      EXPECT_NE(run.err.find("draw_csv: " + name + " holds " + last + " intact draws, h.csv only " +
-                             std::to_string(n - 5) + ": draws " + std::to_string(n - 4) + " to " + last +
-                             " would go; nothing written (--force replaces it)"),
-                std::string::npos)
-          << run.err;
-      EXPECT_EQ(ReadFileBytes(dir.file(name)), lowered);
-      run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "--force", g, "h.csv", "."}, dir.path().string(), 30);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string g = std::to_string(c.game);
+    const std::string name = "OL" + g + ".dat";
+    testing::TempDir dir;
+    WriteFileBytes(dir.file(name), c.bytes);
+    testing::ToolRun run = DrawCsv({"to-csv", g, ".", "h.csv"}, dir, c.clock);
+    EXPECT_EQ(run.code, c.bytes == Shipped(name) && !c.clock ? 0 : 1) << run.err;
+    for (const std::string& says : c.csvSays) EXPECT_NE(run.err.find(says), std::string::npos) << says << "\n" << run.err;
+    const std::string text = ReadFileBytes(dir.file("h.csv"));
+    EXPECT_EQ(text, c.text);
+    const std::string named = run.err;
+    run = DrawCsv({"to-dat", g, "h.csv", "."}, dir, c.clock);
+    if (c.datSays.empty()) {
       EXPECT_EQ(run.code, 0) << run.err;
-      EXPECT_EQ(ReadFileBytes(dir.file(name)), fileBut(5));
+      EXPECT_EQ(ReadFileBytes(dir.file(name)), c.after);
+      continue;
     }
+    EXPECT_EQ(run.code, 1);
+    for (const std::string& says : c.datSays) EXPECT_NE(run.err.find(says), std::string::npos) << says << "\n" << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file(name)), c.bytes);
+    if (c.then == Done) continue;
+    if (c.then == MendNamed) WriteFileBytes(dir.file("h.csv"), PutBackNamed(text, named));
+    run = c.then == Force ? DrawCsv({"to-dat", "--force", g, "h.csv", "."}, dir, c.clock)
+                          : DrawCsv({"to-dat", g, "h.csv", "."}, dir, c.clock);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file(name)), c.after);
   }
 }
 
-// A record that fails the draw check (here draw 500 with a wrong weekday) is
-// left out of the text and named with its values; the draws after it are
-// written. The text then lacks that draw, so to-dat refuses it until the line
-// is put back (the text has no weekday: the date gives it).
+// A record that fails the draw check (here draw 500 with its bonus one of its
+// numbers) is left out of the text and named with its values; the draws
+// after it are written. The text then lacks that draw, so to-dat refuses it
+// until the line is put back, mended.
 TEST(DrawFileTools, ToCsvLeavesOutAFailingRecordAndNamesIt) {
   const std::string whole = Shipped("OL5.dat");
   DrawTable table;
   ASSERT_EQ(DecodeDrawFile(whole, kMiniLoto, kDrawFilePositionOffset, table), DrawFileState::Whole);
-  table[499].weekday = (table[499].weekday + 1) % 7;
+  const int bonus = table[499].bonus;
+  table[499].bonus = table[499].numbers[0];
   testing::TempDir dir;
   WriteFileBytes(dir.file("OL5.dat"), EncodeDrawFile(table, kDrawFilePositionOffset));
-  testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", "5", ".", "h.csv"}, dir.path().string(), 30);
+  testing::ToolRun run = DrawCsv({"to-csv", "5", ".", "h.csv"}, dir);
   EXPECT_EQ(run.code, 1);
-  const std::string named = "draw_csv: OL5.dat: record 500 left out: 第500回: 曜日が日付と合いません: ";
+  const std::string named = "draw_csv: OL5.dat: record 500 left out: 第500回: ボーナス数字が本数字と同じです: ";
   const std::size_t at = run.err.find(named);
   ASSERT_NE(at, std::string::npos) << run.err;
-  const std::string line = run.err.substr(at + named.size(), run.err.find('\n', at) - at - named.size());
+  std::string line = run.err.substr(at + named.size(), run.err.find('\n', at) - at - named.size());
   EXPECT_EQ(line.rfind("500,", 0), 0u) << line;
-  EXPECT_NE(run.err.find("1331 whole records, 1330 intact draws written"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1331 whole records, 1330 draws written"), std::string::npos) << run.err;
   std::string text = ReadFileBytes(dir.file("h.csv"));
-  run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "5", "h.csv", "."}, dir.path().string(), 30);
+  run = DrawCsv({"to-dat", "5", "h.csv", "."}, dir);
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("draw 500 is missing"), std::string::npos) << run.err;
+  // The bonus is the eighth value of a MiniLoto line.
+  std::size_t from = 0;
+  for (int i = 0; i < 7; ++i) from = line.find(',', from) + 1;
+  line.replace(from, line.find(',', from) - from, std::to_string(bonus));
   const std::size_t draw501 = text.find("\n501,") + 1;
   ASSERT_NE(draw501, 0u);
   text.insert(draw501, line + "\n");
   WriteFileBytes(dir.file("h.csv"), text);
-  run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "5", "h.csv", "."}, dir.path().string(), 30);
+  run = DrawCsv({"to-dat", "5", "h.csv", "."}, dir);
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")), whole);
 }
 
-
 // A record whose draw number was raised by damage still passes against the
 // draw before it, but no draw after it passes against it: it is the one left
 // out, never the intact draws that follow (a single flipped bit of draw 500
-// must not cost draws 501 to 1331). Nor does to-dat then count the file's
-// intact draws as those before the damage.
+// must not cost draws 501 to 1331); at the end of the file either of the
+// last two records may follow the ones before, a conflict. Its line put back
+// with the draw number mended is taken (a record of the file is matched by
+// its draw number or, mended, by its values); a text that lacks the draws
+// after it is refused.
 TEST(DrawFileTools, ARecordWhoseDrawNumberRoseCostsNoDrawAfterIt) {
   const std::string whole = Shipped("OL5.dat");
   DrawTable table;
   ASSERT_EQ(DecodeDrawFile(whole, kMiniLoto, kDrawFilePositionOffset, table), DrawFileState::Whole);
-  std::string history;  // the text of the shipped file, line by line
-  {
-    testing::TempDir dir;
-    WriteFileBytes(dir.file("OL5.dat"), whole);
-    const testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", "5"}, dir.path().string(), 30);
-    ASSERT_EQ(run.code, 0) << run.err;
-    history = run.out;
-  }
-  // The text without the line of draw `no` (the head is line 0).
-  const auto historyWithout = [&](int no) {
-    const std::size_t from = history.find("\n" + std::to_string(no) + ",") + 1;
-    return history.substr(0, from) + history.substr(history.find('\n', from) + 1);
-  };
+  const std::string history = ShippedHistory(5);
   const struct {
     int record;  // counted from 1
     int raisedBy;
-  } cases[] = {{500, 1024}, {1, 2048}, {1330, 4096}};
+    std::string text;  // what to-csv writes
+  } cases[] = {{500, 1024, Without(history, {500})},
+               {1, 2048, Without(history, {1})},
+               {1330, 4096, Without(history, {1330, 1331})}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
     DrawTable damaged = table;
@@ -329,25 +442,33 @@ TEST(DrawFileTools, ARecordWhoseDrawNumberRoseCostsNoDrawAfterIt) {
     testing::TempDir dir;
     const std::string bytes = EncodeDrawFile(damaged, kDrawFilePositionOffset);
     WriteFileBytes(dir.file("OL5.dat"), bytes);
-    testing::ToolRun run = testing::RunTool(DRAW_CSV_TOOL, {"to-csv", "5", ".", "h.csv"}, dir.path().string(), 30);
+    testing::ToolRun run = DrawCsv({"to-csv", "5", ".", "h.csv"}, dir);
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("draw_csv: OL5.dat: record " + std::to_string(c.record) + " left out: 第" +
                            std::to_string(c.record + c.raisedBy) + "回: "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("1331 whole records, 1330 intact draws written"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadFileBytes(dir.file("h.csv")), historyWithout(c.record));
-    if (c.record != 500) continue;
-    // Draw 500 mended by hand, the draws after it not copied back: refused.
-    WriteFileBytes(dir.file("h.csv"), history.substr(0, history.find("\n501,") + 1));
-    run = testing::RunTool(DRAW_CSV_TOOL, {"to-dat", "5", "h.csv", "."}, dir.path().string(), 30);
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("holds 1330 intact draws, h.csv only 500: draws 501 to 1331 would go"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")), bytes);
+    const std::string text = ReadFileBytes(dir.file("h.csv"));
+    EXPECT_EQ(text, c.text);
+    const std::string named = run.err;
+    if (c.record == 500) {
+      // Draw 500 mended by hand, the draws after it not copied back: refused.
+      WriteFileBytes(dir.file("h.csv"), history.substr(0, history.find("\n501,") + 1));
+      run = DrawCsv({"to-dat", "5", "h.csv", "."}, dir);
+      EXPECT_EQ(run.code, 1);
+      EXPECT_NE(run.err.find("OL5.dat holds 1331 whole records, h.csv 500 draws: 831 of the records would go"),
+                std::string::npos)
+          << run.err;
+      EXPECT_NE(run.err.find("OL5.dat: record 501 would go: 第501回: not in h.csv: 501,"), std::string::npos);
+      EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")), bytes);
+    }
+    WriteFileBytes(dir.file("h.csv"), PutBackNamed(text, named));
+    run = DrawCsv({"to-dat", "5", "h.csv", "."}, dir);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.file("OL5.dat")), whole);
   }
 }
+
 // A draw file that draw_csv cannot write is named with the system's cause:
 // a folder in its place, or the file size limit (SIGXFSZ ignored; both are
 // inherited by the tool).

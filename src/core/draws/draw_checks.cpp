@@ -193,67 +193,120 @@ bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault, boo
   return true;
 }
 
-DrawTable IntactDraws(const DrawTable& records, int game, std::vector<DrawTableFault>* leftOut,
-                      bool checkFuture) {
-  if (leftOut) leftOut->clear();
+bool SameDrawValues(const lottbl& a, const lottbl& b) {
+  lottbl x = a, y = b;
+  x.game = y.game = 0;
+  x.weekday = y.weekday = 0;
+  return x == y;
+}
+
+DrawTable IntactDraws(const DrawTable& records, int game, std::vector<RecordVerdict>* verdicts) {
   const std::size_t n = records.size();
-  // The records that pass every check of their own.
-  std::vector<DrawTableFault> faults(n);
+  std::vector<RecordVerdict> verdict(n);
+  // The records that take part, as a repair would write them: those passing
+  // every check of their own, a wrong weekday mended where that is the only
+  // fault.
+  DrawTable value = records;
   std::vector<bool> sound(n);
-  for (std::size_t i = 0; i < n; ++i)
-    sound[i] = CheckTableDraw(records[i], game, nullptr, i, &faults[i], checkFuture);
-  // Of those, the longest run in file order whose draw numbers and dates
-  // rise: one damaged record, say a draw number raised by a flipped bit, is
-  // left out instead of every record after it. length[i] is the longest such
-  // run ending at record i, before[i] the record ahead of it there; among
-  // equal runs the later records are taken. peak[i] is the longest run ending
-  // at or before record i, so the search back stops once nothing further can
-  // be longer (at once in a sound file).
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> length(n, 0), before(n, kNone), peak(n, 0);
-  std::size_t end = kNone;
+  for (std::size_t i = 0; i < n; ++i) {
+    DrawTableFault& fault = verdict[i].fault;
+    sound[i] = CheckTableDraw(records[i], game, nullptr, i, &fault, false);
+    if (!sound[i] && fault.fault == DrawFault::Weekday) {
+      value[i].weekday = WeekdayOf(value[i].year, value[i].month, value[i].day);
+      sound[i] = CheckTableDraw(value[i], game, nullptr, i, &fault, false);
+      if (sound[i]) {
+        verdict[i].fate = RecordFate::Weekday;
+        CheckTableDraw(records[i], game, nullptr, i, &fault, false);
+      }
+    }
+    if (!sound[i]) verdict[i].fate = RecordFate::Faulty;
+  }
+  const auto before = [&](std::size_t a, std::size_t b) {
+    return value[a].drawNo < value[b].drawNo && value[a].ymd < value[b].ymd;
+  };
+  // Runs in file order whose draw numbers and dates rise. ending[i] is the
+  // longest run ending at record i, starting[i] the longest beginning there;
+  // record i lies on a longest run (of length `longest`) exactly when
+  // ending[i] + starting[i] - 1 == longest, and then at place ending[i] of
+  // every longest run through it. reach[] is the longest run ending (or
+  // beginning) at or beyond a record, so a search stops once nothing further
+  // can be longer (at once in a sound file).
+  std::vector<std::size_t> ending(n, 0), starting(n, 0), reach(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     if (sound[i]) {
-      length[i] = 1;
-      for (std::size_t j = i; j-- > 0 && peak[j] >= length[i];) {
-        if (length[j] >= length[i] && records[j].drawNo < records[i].drawNo &&
-            records[j].ymd < records[i].ymd) {
-          length[i] = length[j] + 1;
-          before[i] = j;
-        }
+      ending[i] = 1;
+      for (std::size_t j = i; j-- > 0 && reach[j] >= ending[i];) {
+        if (ending[j] >= ending[i] && before(j, i)) ending[i] = ending[j] + 1;
       }
-      if (end == kNone || length[i] >= length[end]) end = i;
     }
-    peak[i] = std::max(length[i], i > 0 ? peak[i - 1] : 0);
+    reach[i] = std::max(ending[i], i > 0 ? reach[i - 1] : 0);
   }
-  std::vector<bool> taken(n);
-  for (std::size_t i = end; i != kNone; i = before[i]) taken[i] = true;
+  const std::size_t longest = n ? reach[n - 1] : 0;
+  for (std::size_t i = n; i-- > 0;) {
+    if (sound[i]) {
+      starting[i] = 1;
+      for (std::size_t j = i + 1; j < n && reach[j] >= starting[i]; ++j) {
+        if (starting[j] >= starting[i] && before(i, j)) starting[i] = starting[j] + 1;
+      }
+    }
+    reach[i] = std::max(starting[i], i + 1 < n ? reach[i + 1] : 0);
+  }
+  // The records at each place of the longest runs.
+  std::vector<std::vector<std::size_t>> place(longest + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (sound[i] && ending[i] + starting[i] - 1 == longest) place[ending[i]].push_back(i);
+  }
+  std::vector<std::size_t> written;  // rising
+  written.reserve(longest);
+  std::vector<bool> onRun(n);
+  for (std::size_t k = 1; k <= longest; ++k) {
+    const std::vector<std::size_t>& at = place[k];
+    bool one = true;
+    for (std::size_t i : at) {
+      onRun[i] = true;
+      one = one && SameDrawValues(value[i], value[at[0]]);
+    }
+    if (one) written.push_back(at[0]);
+    for (std::size_t i : at) {
+      if (one && i == at[0]) continue;
+      RecordVerdict& v = verdict[i];
+      v.fate = one ? RecordFate::Duplicate : RecordFate::Conflict;
+      for (std::size_t j : at) {
+        if (one ? j == at[0] : !SameDrawValues(value[j], value[i])) v.with.push_back(j);
+      }
+    }
+  }
   DrawTable kept;
-  kept.reserve(end == kNone ? 0 : length[end]);
+  kept.reserve(written.size());
+  for (std::size_t i : written) kept.push_back(value[i]);
+  // The records no longest run holds: the same as a record written, or out
+  // of order.
   static const std::string numberAfter = CP932("回号が後の回より小さくありません");
   static const std::string dateAfter = CP932("日付が後の回より前ではありません");
-  const lottbl* previous = nullptr;  // the last record kept
+  static const std::string crowded = CP932("この位置には、より多くの回が順に並びます");
+  std::size_t w = 0;  // the first record written after i
   for (std::size_t i = 0; i < n; ++i) {
-    if (taken[i]) {
-      kept.push_back(records[i]);
-      previous = &records[i];
+    while (w < written.size() && written[w] < i) ++w;
+    if (!sound[i] || onRun[i]) continue;
+    RecordVerdict& v = verdict[i];
+    const auto same = std::lower_bound(kept.begin(), kept.end(), value[i].drawNo,
+                                       [](const lottbl& d, int no) { return d.drawNo < no; });
+    if (same != kept.end() && SameDrawValues(*same, value[i])) {
+      v.fate = RecordFate::Duplicate;
+      v.with = {written[static_cast<std::size_t>(same - kept.begin())]};
       continue;
     }
-    if (!leftOut) continue;
-    DrawTableFault fault = faults[i];
-    if (sound[i] && CheckTableDraw(records[i], game, previous, i, &fault, checkFuture)) {
-      // In order after the record kept before it: then the record kept
-      // after it is not in order after it.
-      std::size_t next = i + 1;
-      while (next < n && !taken[next]) ++next;
-      if (next < n) {
-        const bool number = records[i].drawNo >= records[next].drawNo;
-        Fail(&fault, DrawFault::Invalid, i, number ? kDrawNoField : kYearField, records[i],
-             number ? numberAfter : dateAfter);
-      }
+    v.fate = RecordFate::OutOfOrder;
+    if (w > 0 && !CheckTableDraw(value[i], game, &value[written[w - 1]], i, &v.fault, false)) continue;
+    if (w < written.size() && !before(i, written[w])) {
+      const bool number = value[i].drawNo >= value[written[w]].drawNo;
+      Fail(&v.fault, DrawFault::Invalid, i, number ? kDrawNoField : kYearField, records[i],
+           number ? numberAfter : dateAfter);
+    } else {
+      Fail(&v.fault, DrawFault::Invalid, i, kDrawNoField, records[i], crowded);
     }
-    leftOut->push_back(std::move(fault));
   }
+  if (verdicts) *verdicts = std::move(verdict);
   return kept;
 }
 

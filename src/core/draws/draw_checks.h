@@ -67,18 +67,46 @@ struct DrawTableFault {
 bool CheckDrawTable(const DrawTable& table, int game, DrawTableFault* fault = nullptr,
                     bool checkFuture = true);
 
+// What a repair of a damaged draw file does with one of its whole records.
+enum class RecordFate {
+  Kept,        // written as it is
+  Weekday,     // written with the weekday of its date, its only fault
+  Faulty,      // fails a check of its own (a date after today is none): left out
+  OutOfOrder,  // passes its own checks, but no longest rising run holds it
+  Conflict,    // one longest rising run holds it, another as long does not
+  Duplicate,   // the same as a record written (the weekday aside): left out
+};
+
+struct RecordVerdict {
+  RecordFate fate = RecordFate::Kept;
+  // Why it is not written as it is (none when Kept; `index` is the record's
+  // position): its own fault (Weekday, Faulty), or for OutOfOrder that it is
+  // not in order after the record written before it, else that the record
+  // written after it is not in order after it, else that more records follow
+  // one another in its place.
+  DrawTableFault fault;
+  // Conflict: the records that the other longest runs hold in its place;
+  // Duplicate: the record written.
+  std::vector<std::size_t> with;
+};
+
 // The draws of `records` (a draw file's whole records, DecodeWholeRecords)
-// that a repair keeps: of the records that pass the checks of CheckDrawTable
-// on their own, the most that follow one another in file order with rising
-// draw numbers and dates (among as many, the later records), so a record
-// whose draw number or date rose by damage is left out rather than every
-// record after it. The table returned passes CheckDrawTable. `leftOut` := the
-// faults of the records passed over, `index` being the record's position in
-// `records`: its own fault, else that it is not in order after the record
-// kept before it, else that the record kept after it is not in order after
-// it.
+// that a repair writes. A record takes part when it passes the checks of
+// CheckDrawTable on its own, a date after today's not counted (the clock may
+// be wrong) and a wrong weekday mended from the date when that is its only
+// fault. Runs are records in file order with rising draw numbers and dates;
+// a record is written when every longest run holds it (so a record whose
+// draw number or date rose by damage costs only itself), once when several
+// records the same but for the weekday stand in its place. Records that some
+// longest runs hold and others as long do not are a conflict: none of them
+// is written, for the file does not tell which is right. The table returned
+// passes CheckDrawTable but for dates after today; `verdicts` := one verdict
+// per record.
 DrawTable IntactDraws(const DrawTable& records, int game,
-                      std::vector<DrawTableFault>* leftOut = nullptr, bool checkFuture = true);
+                      std::vector<RecordVerdict>* verdicts = nullptr);
+
+// True when the two draws agree in every field but the game and the weekday.
+bool SameDrawValues(const lottbl& a, const lottbl& b);
 
 // THE check of a draw file's bytes, for the local files and the downloaded
 // ones alike: the file ends where its count says (4 + 64 n bytes for the

@@ -8,6 +8,7 @@
 #include "core/files/atomic_file.h"
 #include "core/text/cp932.h"
 #include "core/time/clock.h"
+#include "core/time/dates.h"
 #include "draw_samples.h"
 
 namespace orvex {
@@ -141,6 +142,62 @@ TEST(DrawChecks, TableFaults) {
   }
   DrawTable future = testing::MakeDraws(1, 601, 2024, 3, 4, 2);
   EXPECT_TRUE(CheckDrawTable(future, 1, nullptr, false));
+}
+
+// What a repair keeps of a damaged file's records: one letter per record
+// (K kept, W kept with the weekday of its date, F faulty, O out of order,
+// C conflict, D duplicate). Records of the same draw number and date that
+// differ elsewhere cannot both be kept, and the file does not say which is
+// right; a record the same as one kept is a duplicate wherever it stands.
+TEST(DrawChecks, IntactDrawsOfDamagedRecords) {
+  FixedClock clock({2024, 1, 10, 12, 0, 0, 0});  // before most of the draws
+  ScopedClock scoped(clock);
+  const DrawTable d = testing::MakeDraws(0, 1, 2024, 1, 4, 7);
+  const auto other = [](lottbl r) {  // the same draw with another class 4 prize
+    r.prizes[3] += 10;
+    return r;
+  };
+  lottbl weekday = d[1], faulty = d[1], tie = d[3];
+  tie.drawNo = d[2].drawNo;
+  weekday.weekday = weekday.weekday % 7 + 1;
+  faulty.bonus = faulty.numbers[0];
+  const struct {
+    const char* what;
+    DrawTable records;
+    std::string fates;
+    std::size_t record;               // one record's
+    std::vector<std::size_t> with;    // records named with it
+  } cases[] = {
+      {"sound", {d[0], d[1], d[2]}, "KKK", 0, {}},
+      {"a wrong weekday, a date after today", {d[0], weekday, d[2], d[6]}, "KWKK", 0, {}},
+      {"a faulty record", {d[0], faulty, d[2]}, "KFK", 0, {}},
+      {"a record out of place", {d[0], d[1], d[5], d[3], d[4]}, "KKOKK", 0, {}},
+      {"the last draw numbered as the one before", {d[0], d[1], d[2], tie}, "KKCC", 3, {2}},
+      {"two runs disagree over two places", {d[0], d[1], d[2], other(d[1]), other(d[2]), d[3]}, "KCCCCK", 1, {3}},
+      {"a record shut out by a conflict", {d[0], d[1], d[2], other(d[1]), other(d[2]), other(other(d[1])), d[5]},
+       "KCCCCOK", 5, {}},
+      {"a record twice, next to itself", {d[0], d[1], d[1], d[2]}, "KKDK", 2, {1}},
+      {"a record twice, far from itself", {d[0], d[1], d[2], d[1], d[3]}, "KKKDK", 3, {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<RecordVerdict> verdicts;
+    const DrawTable kept = IntactDraws(c.records, 0, &verdicts);
+    ASSERT_EQ(verdicts.size(), c.records.size());
+    std::string fates;
+    DrawTable written;
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+      fates += "KWFOCD"[static_cast<int>(verdicts[i].fate)];
+      if (verdicts[i].fate == RecordFate::Kept || verdicts[i].fate == RecordFate::Weekday) {
+        written.push_back(c.records[i]);
+        written.back().weekday = WeekdayOf(written.back().year, written.back().month, written.back().day);
+      }
+    }
+    EXPECT_EQ(fates, c.fates);
+    EXPECT_EQ(kept, written);
+    EXPECT_TRUE(CheckDrawTable(kept, 0, nullptr, false));
+    EXPECT_EQ(verdicts[c.record].with, c.with);
+  }
 }
 
 }  // namespace

@@ -11,8 +11,13 @@
 // one run per program folder, every box answered without showing and logged,
 // the exit code saying how the run went. Standard error stays empty unless
 // the run fails: Qt's own messages go to AnalysisLog.txt.
+//
+// A start whose windows find no display (none named, or one that cannot be
+// opened) ends with 1 and a line saying so; a batch never does, it takes the
+// offscreen platform instead.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -37,6 +42,25 @@
 
 namespace {
 
+// Set while the application object is made: a fatal message of Qt then
+// means that none of the platforms asked for could be opened.
+bool g_makingApplication = false;
+
+// That start ends with 1 and a line saying what is missing, not with an abort.
+void EndWithoutDisplay() {
+  std::fprintf(stderr, "%s\n", orvex::NoDisplayNotice().c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// Qt's handler of a start without the batch word while the application
+// object is made: its messages as Qt writes them, but no abort.
+QtMessageHandler g_qtHandler = nullptr;
+void StartQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && g_makingApplication) EndWithoutDisplay();
+  if (g_qtHandler) g_qtHandler(type, context, text);
+}
+
 // A batch's handler of Qt's messages (a platform without window hints, no
 // sound server, no runtime folder): each one a line of the detail log. Only
 // a fatal one, after which Qt ends the process, goes to standard error too.
@@ -46,7 +70,9 @@ void BatchQtMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     line += std::string(context.category) + ": ";
   line += text.toStdString();
   orvex::AppendDetailLine(line);
-  if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", line.c_str());
+  if (type != QtFatalMsg) return;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (g_makingApplication) EndWithoutDisplay();
 }
 
 }  // namespace
@@ -57,8 +83,19 @@ int main(int argc, char** argv) {
   // offscreen platform, and a second run in the same folder ends here.
   BatchSession batch(argc, argv);
   if (!batch.Begin()) return batch.ExitCode();
-  if (batch.batch()) qInstallMessageHandler(BatchQtMessage);
+  // Any start decides about AnalysisLog.txt of the program folder here, before
+  // the splash (a batch did in Begin): a batch running now keeps its log
+  // whole, however soon after this it ends.
+  if (!batch.batch() && !OpenDetailLog(ExecutableFolder() + "/" + kDetailLogName))
+    std::fprintf(stderr, "orvex-loto: cannot write %s; its lines go here\n", kDetailLogName);
+  if (batch.batch())
+    qInstallMessageHandler(BatchQtMessage);
+  else
+    g_qtHandler = qInstallMessageHandler(StartQtMessage);
+  g_makingApplication = true;
   ui::OrvexApplication app(argc, argv);
+  g_makingApplication = false;
+  if (!batch.batch()) qInstallMessageHandler(g_qtHandler);
   // The caption of the message boxes. Not the display name: on Linux Qt
   // appends that to every window title.
   QApplication::setApplicationName(QStringLiteral("Orvex Loto"));
@@ -81,11 +118,6 @@ int main(int argc, char** argv) {
   int code = 1;
   try {
     ui::TMainForm mainForm;
-    // In the program folder, which the main window has entered: the detail
-    // lines of this run go to AnalysisLog.txt, replaced at a start unless
-    // another running instance writes it. A batch opened it at its start.
-    if (!batch.batch() && !OpenDetailLog(kDetailLogName))
-      std::fprintf(stderr, "orvex-loto: cannot write %s; its lines go here\n", kDetailLogName);
     // The analysis window and the chart window live as long as the main
     // window; the road shows the analysis window modally.
     ui::TOrvexForm orvexForm(mainForm, &mainForm);

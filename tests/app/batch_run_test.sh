@@ -44,6 +44,20 @@
 #              its reason in ErrLog.txt, the other lines still written
 #   store-dir-500  the same with the MiniLoto index page answering 500: exit
 #              1 still (it wins over 4)
+#   other-account  kv_auto.lock and orvex-batch.lock left by another account
+#              (the test's own, mode 0444; root's, 0644, with the runs as uid
+#              65534 when the test runs as root): flock kv_auto.lock ./orvex-loto
+#              Nerk 6 ends 0; a bare run ends 2; with the test holding both by
+#              flock, a bare run ends 3
+#   lock-unusable  orvex-batch.lock, then kv_auto.lock, a name that cannot
+#              be opened: exit 1 before any request, the file named
+#   display    DISPLAY and WAYLAND_DISPLAY at displays with no server: Nerk 6
+#              ends 0 as without them, Qt's "could not connect" line in
+#              AnalysisLog.txt; a start without the batch word ends 1 with
+#              the notice instead of an abort
+#   window-log a window started while the batch is stopped after its
+#              collection opens AnalysisLog.txt before its platform (before
+#              the splash); the batch, let go on, ends 0 with its log whole
 #
 # KEEP_WORK=1 keeps the work folder for a look afterwards.
 set -euo pipefail
@@ -107,15 +121,25 @@ closed_port() {
   done
 }
 
+# More variables of a run's environment (VAR=value), and the command that
+# runs it as another account.
+run_env=()
+run_as=()
+
+# The environment and clock of a run, then the command.
+cron_env() {
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 "${run_env[@]}" \
+    "${run_as[@]}" timeout 600 faketime -f '@2025-04-23 21:00:00' "$@"
+}
+
 run() {  # [--no-lock] args...
   local lock=1
   if [ "$1" = --no-lock ]; then lock=0; shift; fi
   local cmd=(./orvex-loto "$@")
   if [ $lock = 1 ]; then cmd=(flock kv_auto.lock "${cmd[@]}"); fi
   set +e
-  (cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-     FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 \
-     timeout 600 faketime -f '@2025-04-23 21:00:00' "${cmd[@]}" > "$work/stdout" 2> "$work/stderr")
+  (cd "$folder" && cron_env "${cmd[@]}" > "$work/stdout" 2> "$work/stderr")
   code=$?
   set -e
   check_stderr
@@ -154,6 +178,25 @@ check_csv() {  # <file> <draw> <date> <numbers>
 }
 
 no_csv() { [ ! -e "$folder/miniloto.csv" ] && [ ! -e "$folder/loto6.csv" ] || fail "a result file was written"; }
+
+no_request() { [ ! -s "$work/requests.log" ] || fail "requests: $(cat "$work/requests.log")"; }
+
+# A display number without a server.
+free_display() {
+  local n
+  for n in $(seq 500 600); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then echo ":$n"; return; fi
+  done
+}
+
+# The pid of the program started from the program folder (faketime and
+# timeout run it as their child).
+program_pid() {
+  local p
+  for p in /proc/[0-9]*; do
+    if [ "$(readlink "$p/exe" 2>/dev/null)" = "$folder/orvex-loto" ]; then basename "$p"; return; fi
+  done
+}
 
 case $case in
   full)
@@ -278,6 +321,108 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     if [ $case = store-dir-500 ]; then
       grep -qF "miniloto/index.html : Get Failed (HTTP 500)" "$folder/ErrLog.txt" || fail "the page is not named"
     fi
+    ;;
+  other-account)
+    # What a try-out as root leaves: lock files the batch's account may read
+    # but not write.
+    if [ "$(id -u)" = 0 ]; then
+      chmod 755 "$work"
+      mkdir "$work/home"
+      chown -R 65534:65534 "$folder" "$work/home"
+      run_as=(setpriv --reuid 65534 --regid 65534 --clear-groups)
+      run_env=(HOME="$work/home")
+    fi
+    for f in kv_auto.lock orvex-batch.lock; do
+      : > "$folder/$f"
+      chmod 444 "$folder/$f"
+    done
+    run Nerk 6
+    [ $code = 0 ] || fail "exit $code"
+    check_csv loto6.csv 1993 2025/4/24 6
+    rm "$folder/loto6.csv"
+    run --no-lock Nerk 6
+    [ $code = 2 ] || fail "bare run: exit $code"
+    stderr_names "kv_auto.lock is not held"
+    ! grep -q "lock file" "$work/stderr" || fail "a lock file not opened"
+    exec 8< "$folder/kv_auto.lock" 9< "$folder/orvex-batch.lock"
+    flock -n 8 && flock -n 9 || fail "cannot take the lock files"
+    run --no-lock Nerk 6
+    exec 8<&- 9<&-
+    [ $code = 3 ] || fail "bare run beside the held locks: exit $code"
+    stderr_names "another batch run holds orvex-batch.lock"
+    no_csv
+    for f in kv_auto.lock orvex-batch.lock; do
+      [ "$(stat -c %a "$folder/$f")" = 444 ] || fail "$f changed"
+    done
+    ;;
+  lock-unusable)
+    # A name whose open fails for any account: a path through a file.
+    for f in orvex-batch.lock kv_auto.lock; do
+      ln -sfn OL5.dat/lock "$folder/$f"
+      run --no-lock Nerk
+      [ $code = 1 ] || fail "$f: exit $code"
+      stderr_names "cannot open the lock file $folder/$f: Not a directory; the batch run does not start"
+      no_request
+      no_csv
+      rm "$folder/$f"
+    done
+    ;;
+  display)
+    run_env=(DISPLAY="$(free_display)" WAYLAND_DISPLAY="orvex-no-wayland-$$")
+    run Nerk 6
+    [ $code = 0 ] || fail "exit $code"
+    check_csv loto6.csv 1993 2025/4/24 6
+    [ ! -e "$folder/miniloto.csv" ] || fail "miniloto.csv written"
+    [ ! -e "$folder/ErrLog.txt" ] || fail "ErrLog.txt: $(iconv -f CP932 -t UTF-8 "$folder/ErrLog.txt")"
+    grep -q '^\[qt\] .*could not connect to display' "$folder/AnalysisLog.txt" ||
+      fail "Qt's line on the display is not in AnalysisLog.txt"
+    # A window start needs the display: it ends 1 and says so.
+    run_env=(DISPLAY="$(free_display)")
+    set +e
+    (cd "$folder" && cron_env ./orvex-loto > "$work/stdout" 2> "$work/stderr")
+    code=$?
+    set -e
+    [ $code = 1 ] || fail "a window start without its display: exit $code"
+    stderr_names "orvex-loto: no display can be opened (DISPLAY=:"
+    ;;
+  window-log)
+    log=$folder/AnalysisLog.txt
+    exec 8> "$folder/kv_auto.lock"
+    flock -n 8 || fail "cannot take kv_auto.lock"
+    (cd "$folder" && cron_env ./orvex-loto Nerk 6 8>&- > "$work/stdout" 2> "$work/stderr") &
+    batch=$!
+    for _ in $(seq 1200); do grep -qF "データ収集の結果:" "$log" 2>/dev/null && break; sleep 0.1; done
+    grep -qF "データ収集の結果:" "$log" || fail "the batch did not collect"
+    pid=$(program_pid)
+    [ -n "$pid" ] || fail "the batch's process not found"
+    kill -STOP "$pid"
+    size=$(stat -c %s "$log")
+    (cd "$folder" && exec env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen ./orvex-loto \
+       8>&- > "$work/window.out" 2> "$work/window.err") &
+    window=$!
+    # The window has the log open before it has made its platform (the
+    # splash comes after that).
+    opened=
+    for _ in $(seq 600); do
+      if ls -l "/proc/$window/fd" 2>/dev/null | grep -qF -- "-> $log"; then opened=1; break; fi
+      if grep -q libqoffscreen "/proc/$window/maps" 2>/dev/null; then break; fi
+      sleep 0.05
+    done
+    if [ -z "$opened" ]; then kill -CONT "$pid"; kill "$window"; fail "the window made its platform before it opened AnalysisLog.txt"; fi
+    kill -CONT "$pid"
+    set +e
+    wait "$batch"
+    code=$?
+    set -e
+    exec 8>&-
+    check_stderr
+    [ $code = 0 ] || fail "exit $code"
+    check_csv loto6.csv 1993 2025/4/24 6
+    # The window, still on its splash or past it, leaves the log whole.
+    kill "$window"
+    wait "$window" 2>/dev/null || true
+    [ "$(stat -c %s "$log")" -gt "$size" ] || fail "AnalysisLog.txt lost the batch's lines"
+    grep -qF "データ収集の結果:" "$log" || fail "the batch's summary is gone from AnalysisLog.txt"
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac

@@ -28,10 +28,23 @@ std::string ExecutableFolder() {
 bool BatchSession::Begin(const std::string& programFolder) {
   if (!start_.batch) return true;
   folder_ = programFolder.empty() ? ExecutableFolder() : programFolder;
-  if (runLock_.Acquire(folder_ + "/" + kBatchRunLockName) == HeldFileLock::Result::HeldElsewhere) {
-    std::fprintf(stderr, "%s\n", OtherBatchRunningNotice().c_str());
-    CurrentBatchReport().otherBatchRunning = true;
-    return false;
+  switch (runLock_.Acquire(folder_ + "/" + kBatchRunLockName)) {
+    case HeldFileLock::Result::Held:
+      break;
+    case HeldFileLock::Result::HeldElsewhere:
+      std::fprintf(stderr, "%s\n", OtherBatchRunningNotice().c_str());
+      CurrentBatchReport().otherBatchRunning = true;
+      return false;
+    case HeldFileLock::Result::Failed:
+      return Refuse(runLock_.failure());
+  }
+  // The scheduler's lock is probed again at the end of the analysis window's
+  // showing; one that cannot be probed at all stops the run here, before
+  // the collection.
+  std::string why;
+  if (ProbeFileLock(folder_ + "/" + kBatchProbeLockName, &why) == LockState::Failed) {
+    runLock_.Release();
+    return Refuse(why);
   }
   // Before any window: what Qt and the windows say from their start on
   // finds the log open.
@@ -49,6 +62,12 @@ bool BatchSession::Begin(const std::string& programFolder) {
     Messages().Notice("orvex-loto: " + path + " is in use: waiting for the lock");
   });
   return true;
+}
+
+bool BatchSession::Refuse(const std::string& why) {
+  std::fprintf(stderr, "%s\n", LockFailedNotice(why).c_str());
+  CurrentBatchReport().failed = true;
+  return false;
 }
 
 void BatchSession::ReinstallSink() {
@@ -69,9 +88,16 @@ int BatchSession::Finish(int nonBatchCode, std::FILE* report) {
 
 BatchProbeAction ProbeBatch(bool batchMode, const std::string& qtPlatformName,
                             const std::string& lockPath) {
-  const bool existed = LockHeldElsewhere(lockPath);
+  std::string why;
+  const LockState state = ProbeFileLock(lockPath, &why);
   if (!batchMode) return BatchProbeAction::None;
-  if (existed) return BatchProbeAction::RunBatch;
+  if (state == LockState::Held) return BatchProbeAction::RunBatch;
+  if (state == LockState::Failed) {
+    // Never counted as held: the batch fails without running.
+    std::fprintf(stderr, "%s\n", LockFailedNotice(why).c_str());
+    CurrentBatchReport().failed = true;
+    return BatchProbeAction::Close;
+  }
   std::fprintf(stderr, "%s\n", BatchNotHeldNotice().c_str());
   return NobodyCanAnswer(qtPlatformName) ? BatchProbeAction::Close : BatchProbeAction::LeaveToUser;
 }

@@ -2,7 +2,7 @@
 // the entry point and the analysis window use it:
 //
 //   BatchSession batch(argc, argv);      // before the QApplication: the platform
-//   if (!batch.Begin()) return batch.ExitCode();  // 3: another run holds the folder
+//   if (!batch.Begin()) return batch.ExitCode();  // 3: another run holds the folder, 1: a lock file unusable
 //   ... windows; the analysis window's showing ends with
 //   switch (ProbeBatch(batchMode, QGuiApplication::platformName().toStdString())) ...
 //   return batch.Finish();
@@ -22,8 +22,8 @@ namespace orvex {
 
 class BatchSession {
  public:
-  // Reads the command line and, for a batch start without any display named,
-  // selects Qt's offscreen platform (call before the QApplication is made).
+  // Reads the command line and, for a batch start, selects Qt's platforms
+  // (SelectBatchPlatform; call before the QApplication is made).
   BatchSession(int argc, const char* const* argv);
   ~BatchSession();  // uninstalls the sink, releases the run lock
   BatchSession(const BatchSession&) = delete;
@@ -39,9 +39,11 @@ class BatchSession {
   // is the executable's ("/proc/self/exe") unless one is given; a wait for
   // a stored file's lock is a notice of the detail log. False when another
   // run holds the lock: the notice is on standard error and the report says
-  // so (exit code 3). A lock file that cannot be opened at all is said on
-  // standard error and the run goes on without it; a detail log that cannot
-  // be written leaves its lines to the report of a failed run (Finish).
+  // so (exit code 3). False too when kBatchRunLockName or
+  // kBatchProbeLockName cannot be opened or locked at all (exit code 1, the
+  // file and the reason on standard error): no run goes on without its lock.
+  // A detail log that cannot be written leaves its lines to the report of a
+  // failed run (Finish).
   bool Begin(const std::string& programFolder = {});
 
   // Puts the unattended sink back after a window had installed its own.
@@ -58,6 +60,9 @@ class BatchSession {
   int Finish(int nonBatchCode = 0, std::FILE* report = stderr);
 
  private:
+  // A lock file that cannot be used: said on standard error, exit code 1.
+  bool Refuse(const std::string& why);
+
   BatchStart start_;
   std::string folder_;
   HeldFileLock runLock_;
@@ -78,8 +83,10 @@ enum class BatchProbeAction {
 // The folder of the running executable.
 std::string ExecutableFolder();
 
-// Probes kBatchProbeLockName (LockHeldElsewhere) at every showing and decides.
-// Where the batch condition is not met the notice goes to standard error.
+// Probes kBatchProbeLockName (ProbeFileLock) at every showing and decides.
+// Where the batch condition is not met the notice goes to standard error; a
+// lock file that cannot be probed makes the batch fail (said there too) and
+// close.
 BatchProbeAction ProbeBatch(bool batchMode, const std::string& qtPlatformName,
                             const std::string& lockPath = kBatchProbeLockName);
 

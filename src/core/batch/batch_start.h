@@ -39,15 +39,25 @@ BatchStart ParseBatchStart(int argc, const char* const* argv, int currentBatchGa
 // is the process's environment.
 using EnvLookup = std::function<const char*(const char*)>;
 
-// True when a batch start names no display at all: none of DISPLAY,
-// WAYLAND_DISPLAY and QT_QPA_PLATFORM is set to a non-empty value. Qt would
-// abort for lack of a display, so the batch then takes the offscreen
-// platform; a start without the batch word never does.
-bool BatchNeedsOffscreenPlatform(bool batch, const EnvLookup& env = {});
+// The Qt platforms a start asks for, as the value of QT_QPA_PLATFORM (tried
+// in turn), or "" to leave Qt's own choice. A QT_QPA_PLATFORM set to a
+// non-empty value is kept, and a start without the batch word is left to Qt.
+// A batch start that names no display (neither DISPLAY nor WAYLAND_DISPLAY
+// set to a non-empty value, as under cron) takes "offscreen"; one that names
+// a display tries that display's platform first ("wayland" before "xcb" when
+// XDG_SESSION_TYPE is "wayland", as Qt orders them), then "offscreen", so a
+// display that cannot be opened (a crontab's DISPLAY=:0 while nobody is
+// logged in) runs the batch as without one.
+std::string BatchPlatforms(bool batch, const EnvLookup& env = {});
 
-// Sets QT_QPA_PLATFORM=offscreen when BatchNeedsOffscreenPlatform says so;
-// call before the QApplication is made. True when it was set.
+// Sets QT_QPA_PLATFORM to BatchPlatforms when that is not empty; call before
+// the QApplication is made. True when it was set.
 bool SelectBatchPlatform(bool batch);
+
+// The standard-error line of a start whose windows have no display to go to
+// (Qt could open none of the platforms asked for); the start ends with 1. It
+// shows DISPLAY and WAYLAND_DISPLAY, and QT_QPA_PLATFORM when that is set.
+std::string NoDisplayNotice(const EnvLookup& env = {});
 
 // True for the Qt platforms on which no one can see a window or answer a
 // question ("offscreen", "minimal"): a batch start whose condition is not met
@@ -82,5 +92,8 @@ BatchReport& CurrentBatchReport();
 // Standard-error lines of the batch start (UTF-8).
 std::string BatchNotHeldNotice();       // kv_auto.lock not held by another process
 std::string OtherBatchRunningNotice();  // orvex-batch.lock held by another run
+// A lock file that cannot be opened or locked (`why` names the file and the
+// reason, HeldFileLock::failure): the run ends with 1 before any work.
+std::string LockFailedNotice(const std::string& why);
 
 }  // namespace orvex

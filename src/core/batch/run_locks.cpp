@@ -5,22 +5,35 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace orvex {
 
 namespace {
 
-int OpenLockFile(const std::string& path) {
+int OpenRetrying(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    std::fprintf(stderr, "orvex-loto: cannot open the lock file %s: %s\n", path.c_str(),
-                 std::strerror(errno));
   return fd;
+}
+
+// Read-write, created when missing; read-only when writing is refused (a
+// file of another account, a read-only mount) or the name is a folder, as
+// util-linux flock opens it. -1 with `why` set otherwise.
+int OpenLockFile(const std::string& path, std::string* why) {
+  int fd = OpenRetrying(path, O_RDWR | O_CREAT);
+  if (fd >= 0) return fd;
+  const int error = errno;
+  if (error == EACCES || error == EPERM || error == EROFS || error == EISDIR) {
+    fd = OpenRetrying(path, O_RDONLY);
+    if (fd >= 0) return fd;
+  }
+  // The first refusal says more than the second (a file that could not be
+  // created is then also missing).
+  if (why) *why = "cannot open the lock file " + path + ": " + std::strerror(error);
+  return -1;
 }
 
 // 0 taken, EWOULDBLOCK held elsewhere, another errno on failure.
@@ -32,20 +45,21 @@ int TryLock(int fd) {
   return rc == 0 ? 0 : errno;
 }
 
-void SayLockFailed(const std::string& path, int error) {
-  std::fprintf(stderr, "orvex-loto: cannot lock %s: %s\n", path.c_str(), std::strerror(error));
+std::string LockFailure(const std::string& path, int error) {
+  return "cannot lock " + path + ": " + std::strerror(error);
 }
 
 }  // namespace
 
-bool LockHeldElsewhere(const std::string& path) {
-  const int fd = OpenLockFile(path);
-  if (fd < 0) return true;
+LockState ProbeFileLock(const std::string& path, std::string* why) {
+  const int fd = OpenLockFile(path, why);
+  if (fd < 0) return LockState::Failed;
   const int error = TryLock(fd);
   ::close(fd);  // also releases the lock when it was taken
-  if (error == 0) return false;
-  if (error != EWOULDBLOCK) SayLockFailed(path, error);
-  return true;
+  if (error == 0) return LockState::Free;
+  if (error == EWOULDBLOCK) return LockState::Held;
+  if (why) *why = LockFailure(path, error);
+  return LockState::Failed;
 }
 
 HeldFileLock::~HeldFileLock() { Release(); }
@@ -57,7 +71,8 @@ void HeldFileLock::Release() {
 
 HeldFileLock::Result HeldFileLock::Acquire(const std::string& path) {
   Release();
-  const int fd = OpenLockFile(path);
+  failure_.clear();
+  const int fd = OpenLockFile(path, &failure_);
   if (fd < 0) return Result::Failed;
   const int error = TryLock(fd);
   if (error == 0) {
@@ -66,7 +81,7 @@ HeldFileLock::Result HeldFileLock::Acquire(const std::string& path) {
   }
   ::close(fd);
   if (error == EWOULDBLOCK) return Result::HeldElsewhere;
-  SayLockFailed(path, error);
+  failure_ = LockFailure(path, error);
   return Result::Failed;
 }
 

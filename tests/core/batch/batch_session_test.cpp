@@ -47,14 +47,14 @@ TEST(BatchSession, ABatchHoldsTheFolderLogsItsBoxesAndEndsWithItsCode) {
     BatchSession session(2, normal);
     EXPECT_FALSE(session.batch());
     EXPECT_TRUE(session.Begin(folder));
-    EXPECT_FALSE(LockHeldElsewhere(folder + "/orvex-batch.lock"));
+    EXPECT_EQ(ProbeFileLock(folder + "/orvex-batch.lock"), LockState::Free);
     EXPECT_EQ(session.ExitCode(7), 7);
   }
   {
     BatchSession first(3, batch);
     EXPECT_EQ(first.batchGame(), 6);
     ASSERT_TRUE(first.Begin(folder));
-    EXPECT_TRUE(LockHeldElsewhere(folder + "/orvex-batch.lock"));
+    EXPECT_EQ(ProbeFileLock(folder + "/orvex-batch.lock"), LockState::Held);
     MessageRequest box;
     box.text = CP932("データ数が少ないため分析できません。");
     Messages().Show(box);
@@ -72,7 +72,7 @@ TEST(BatchSession, ABatchHoldsTheFolderLogsItsBoxesAndEndsWithItsCode) {
     EXPECT_EQ(first.ExitCode(), 4);
   }
   // The session's end releases the lock and the sink.
-  EXPECT_FALSE(LockHeldElsewhere(folder + "/orvex-batch.lock"));
+  EXPECT_EQ(ProbeFileLock(folder + "/orvex-batch.lock"), LockState::Free);
   EXPECT_EQ(dynamic_cast<UnattendedMessageSink*>(&Messages()), nullptr);
   CurrentBatchReport() = {};
 }
@@ -154,6 +154,38 @@ TEST(BatchSession, AnUnwritableDetailLogKeepsARunThatGoesWellSilent) {
   CurrentBatchReport() = {};
 }
 
+// A lock file that cannot be opened or locked stops the run before any work
+// with 1 and a line naming it; the run lock is not kept.
+TEST(BatchSession, AnUnusableLockFileStopsTheRunAtItsStart) {
+  const char* batch[] = {"orvex-loto", "Nerk"};
+  for (const char* name : {"orvex-batch.lock", "kv_auto.lock"}) {
+    testing::TempDir dir;
+    const std::string folder = dir.path().string();
+    testing::WriteFileBytes(folder + "/orvex-batch.lock", "");
+    testing::WriteFileBytes(folder + "/kv_auto.lock", "");
+    // A name whose open fails whatever the account: a path through a file.
+    const std::string unusable = folder + "/unusable";
+    testing::WriteFileBytes(unusable, "");
+    std::filesystem::remove(folder + "/" + name);
+    std::filesystem::create_symlink(unusable + "/" + name, folder + "/" + name);
+    CurrentBatchReport() = {};
+    {
+      BatchSession session(2, batch);
+      ::testing::internal::CaptureStderr();
+      EXPECT_FALSE(session.Begin(folder)) << name;
+      const std::string err = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(err, "orvex-loto: cannot open the lock file " + folder + "/" + name +
+                         ": Not a directory; the batch run does not start\n");
+      EXPECT_EQ(session.ExitCode(), 1) << name;
+      EXPECT_FALSE(DetailLogOpen());  // no work: not even the log
+    }
+    if (std::string(name) == "kv_auto.lock") {
+      EXPECT_EQ(ProbeFileLock(folder + "/orvex-batch.lock"), LockState::Free);
+    }
+  }
+  CurrentBatchReport() = {};
+}
+
 TEST(BatchSession, ABatchWithoutADisplayTakesTheOffscreenPlatform) {
   EnvScope env;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.Unset(name);
@@ -177,6 +209,16 @@ TEST(BatchSession, ProbeAtTheEndOfTheAnalysisWindowsShowing) {
   ASSERT_EQ(scheduler.Acquire(lock), HeldFileLock::Result::Held);
   EXPECT_EQ(ProbeBatch(true, "offscreen", lock), BatchProbeAction::RunBatch);
   EXPECT_EQ(ProbeBatch(false, "offscreen", lock), BatchProbeAction::None);
+
+  // A lock file that cannot be probed is never the batch condition: the
+  // batch fails and closes, also where someone could answer.
+  testing::WriteFileBytes(dir.file("plain"), "");
+  CurrentBatchReport() = {};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ProbeBatch(true, "xcb", dir.file("plain") + "/kv_auto.lock"), BatchProbeAction::Close);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kv_auto.lock: Not a directory"), std::string::npos);
+  EXPECT_EQ(BatchExitCode(CurrentBatchReport()), 1);
+  CurrentBatchReport() = {};
 }
 
 }  // namespace

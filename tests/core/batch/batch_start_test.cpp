@@ -40,28 +40,41 @@ TEST(BatchStart, CommandLines) {
   }
 }
 
-TEST(BatchStart, OffscreenOnlyForABatchWithoutAnyDisplay) {
+// A batch never aborts for a display: one named but not there falls back to
+// offscreen; an explicit platform and a start without the batch word are
+// left to Qt.
+TEST(BatchStart, PlatformsOfABatch) {
   struct Case {
     bool batch;
     std::map<std::string, std::string> env;
-    bool offscreen;
+    std::string platforms;
   };
   const Case cases[] = {
-      {true, {}, true},
-      {true, {{"DISPLAY", ":0"}}, false},
-      {true, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
-      {true, {{"QT_QPA_PLATFORM", "xcb"}}, false},
-      {true, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, true},  // set but empty names nothing
-      {false, {}, false},
+      {true, {}, "offscreen"},
+      {true, {{"DISPLAY", ":0"}}, "xcb;offscreen"},
+      {true, {{"WAYLAND_DISPLAY", "wayland-0"}}, "wayland;offscreen"},
+      {true, {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}, "xcb;wayland;offscreen"},
+      {true,
+       {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}},
+       "wayland;xcb;offscreen"},
+      {true, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, "offscreen"},  // set but empty names nothing
+      {true, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":0"}}, ""},
+      {false, {}, ""},
+      {false, {{"DISPLAY", ":0"}}, ""},
   };
   for (const Case& c : cases) {
     const EnvLookup env = [&](const char* name) -> const char* {
       const auto it = c.env.find(name);
       return it == c.env.end() ? nullptr : it->second.c_str();
     };
-    EXPECT_EQ(BatchNeedsOffscreenPlatform(c.batch, env), c.offscreen)
-        << c.batch << " " << c.env.size();
+    EXPECT_EQ(BatchPlatforms(c.batch, env), c.platforms) << c.batch << " " << c.env.size();
   }
+  const EnvLookup x11 = [](const char* name) -> const char* {
+    return std::string(name) == "DISPLAY" ? ":0" : nullptr;
+  };
+  EXPECT_EQ(NoDisplayNotice(x11),
+            "orvex-loto: no display can be opened (DISPLAY=:0, WAYLAND_DISPLAY not set); the windows need a "
+            "desktop session, or a virtual display (xvfb-run -a ./orvex-loto); the batch run (Nerk) needs none");
   EXPECT_TRUE(NobodyCanAnswer("offscreen"));
   EXPECT_TRUE(NobodyCanAnswer("minimal"));
   EXPECT_FALSE(NobodyCanAnswer("xcb"));

@@ -61,29 +61,46 @@ TEST(FileLocks, ProbeFreeHeldAndUnopenable) {
   const std::string path = dir.file("kv_auto.lock");
 
   // Free: created when missing, and not held afterwards.
-  EXPECT_FALSE(LockHeldElsewhere(path));
+  EXPECT_EQ(ProbeFileLock(path), LockState::Free);
   EXPECT_TRUE(fs::is_regular_file(path));
-  EXPECT_FALSE(LockHeldElsewhere(path));
+  EXPECT_EQ(ProbeFileLock(path), LockState::Free);
 
   {
     // Held by another process (as "flock kv_auto.lock ./orvex-loto Nerk").
     LockingChild child(path);
     ASSERT_GT(child.pid, 0);
-    EXPECT_TRUE(LockHeldElsewhere(path));
+    EXPECT_EQ(ProbeFileLock(path), LockState::Held);
   }
-  EXPECT_FALSE(LockHeldElsewhere(path));
+  EXPECT_EQ(ProbeFileLock(path), LockState::Free);
 
   {
     // Held through another open file description of this process.
     HeldFileLock lock;
     ASSERT_EQ(lock.Acquire(path), HeldFileLock::Result::Held);
-    EXPECT_TRUE(LockHeldElsewhere(path));
+    EXPECT_EQ(ProbeFileLock(path), LockState::Held);
   }
-  EXPECT_FALSE(LockHeldElsewhere(path));
+  EXPECT_EQ(ProbeFileLock(path), LockState::Free);
 
-  // A folder of that name cannot be opened: counted as held.
+  // A folder of that name is locked as util-linux flock locks it.
   fs::create_directory(dir.file("folder.lock"));
-  EXPECT_TRUE(LockHeldElsewhere(dir.file("folder.lock")));
+  {
+    LockingChild child(dir.file("folder.lock"));
+    ASSERT_GT(child.pid, 0);
+    EXPECT_EQ(ProbeFileLock(dir.file("folder.lock")), LockState::Held);
+  }
+  EXPECT_EQ(ProbeFileLock(dir.file("folder.lock")), LockState::Free);
+
+  // One that cannot be opened at all is never counted as held: the failure
+  // names the file and the reason.
+  testing::WriteFileBytes(dir.file("plain"), "");
+  const std::string beyond = dir.file("plain") + "/kv_auto.lock";
+  std::string why;
+  EXPECT_EQ(ProbeFileLock(beyond, &why), LockState::Failed);
+  EXPECT_EQ(why, "cannot open the lock file " + beyond + ": Not a directory");
+  HeldFileLock failed;
+  EXPECT_EQ(failed.Acquire(beyond), HeldFileLock::Result::Failed);
+  EXPECT_EQ(failed.failure(), why);
+  EXPECT_FALSE(failed.held());
   // The probe leaves no descriptor open.
   EXPECT_EQ(OpenDescriptorOf(path), -1);
 }
@@ -105,16 +122,51 @@ TEST(FileLocks, HeldLockRefusesASecondRunUntilReleasedAndClosesOnExec) {
     first.Release();
     EXPECT_EQ(second.Acquire(path), HeldFileLock::Result::Held);
   }
-  {
-    LockingChild child(path);
-    ASSERT_GT(child.pid, 0);
-    HeldFileLock lock;
-    EXPECT_EQ(lock.Acquire(path), HeldFileLock::Result::HeldElsewhere);
+  LockingChild child(path);
+  ASSERT_GT(child.pid, 0);
+  HeldFileLock lock;
+  EXPECT_EQ(lock.Acquire(path), HeldFileLock::Result::HeldElsewhere);
+}
+
+// Lock files left by another account (a try-out as root, 0644) are opened
+// read-only: the probe and the run lock work as on the account's own files.
+// The child runs as uid 65534 when the test runs as root; an ordinary
+// account gets files of its own that it may not write.
+TEST(FileLocks, LockFilesOfAnotherAccountWorkReadOnly) {
+  testing::TempDir dir;
+  const std::string probe = dir.file("kv_auto.lock"), run = dir.file("orvex-batch.lock");
+  for (const std::string& f : {probe, run}) {
+    testing::WriteFileBytes(f, "");
+    fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
-  fs::create_directory(dir.file("folder.lock"));
-  HeldFileLock onFolder;
-  EXPECT_EQ(onFolder.Acquire(dir.file("folder.lock")), HeldFileLock::Result::Failed);
-  EXPECT_FALSE(onFolder.held());
+  HeldFileLock scheduler;
+  ASSERT_EQ(scheduler.Acquire(probe), HeldFileLock::Result::Held);
+  const auto readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(dir.path(), readable);  // nothing new can be made in it
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(9);
+    if (::open(run.c_str(), O_RDWR) >= 0) ::_exit(8);  // the account could write it after all
+    if (ProbeFileLock(probe) != LockState::Held) ::_exit(1);
+    HeldFileLock mine, second;
+    if (mine.Acquire(run) != HeldFileLock::Result::Held) ::_exit(2);
+    if (second.Acquire(run) != HeldFileLock::Result::HeldElsewhere) ::_exit(3);
+    if (ProbeFileLock(run) != LockState::Held) ::_exit(4);
+    mine.Release();
+    if (ProbeFileLock(run) != LockState::Free) ::_exit(5);
+    // Missing in a folder it may not write: cannot be made, never held.
+    std::string why;
+    if (ProbeFileLock(dir.file("new.lock"), &why) != LockState::Failed) ::_exit(6);
+    if (why.find("new.lock: Permission denied") == std::string::npos) ::_exit(7);
+    ::_exit(0);
+  }
+  int status = 0;
+  const pid_t ended = ::waitpid(child, &status, 0);
+  fs::permissions(dir.path(), readable | fs::perms::owner_write);
+  ASSERT_EQ(ended, child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed (see the child's exits)";
 }
 
 }  // namespace

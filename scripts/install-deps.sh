@@ -22,6 +22,8 @@ PACKAGES=(
   # network and HTML; the certificate store that https downloads are checked
   # against (libcurl only recommends it)
   libcurl4-openssl-dev libxml2-dev ca-certificates
+  # the checksum of the back/forward-test stores (XXH64)
+  libxxhash-dev
   # Japanese fonts for the windows (IPA Gothic: fixed pitch and proportional)
   fonts-ipafont-gothic
   # the About box's proportional Mincho (IPA P Mincho)

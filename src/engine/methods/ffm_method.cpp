@@ -410,8 +410,9 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store) {
 // The store file
 
 int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName,
-                     BfRanking& ranking) {
+                     BfRanking& ranking, std::string* damaged) {
   const AnalysisState& s = ctx.state;
+  if (damaged != nullptr) damaged->clear();
   const int g = GameOf(ctx);
   const int ioMode = ctx.inputs.ioMode;
   const std::string name = BfFileName(g, ctx.inputs.divine);
@@ -488,10 +489,15 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
   // A store that will be built must be writable: a folder or FIFO of its name,
   // or a read-only folder, is found before hours of fitting, not after.
   const auto unwritable = [&] { return !CanReplaceFile(NativePath(name)); };
-  if (!heldRecords && unwritable()) {
+  // A damaged store that cannot be rebuilt where it lies: no question (there
+  // is nothing to agree to), and its fault goes to the caller. Something
+  // other than a file in its place is named by the write error alone.
+  const auto cannotRebuild = [&](const std::string& fault) {
     store.clear();
+    if (damaged != nullptr && LastWriteError() != kWriteErrorNotRegular) *damaged = fault;
     return kBfWriteFailed;
-  }
+  };
+  if (!heldRecords && unwritable()) return cannotRebuild(damage);
   // The question of a missing or damaged store (unattended: a log line for a
   // damaged one); false when the user declines the build.
   const auto agreesToBuild = [&](const std::string& fault) {
@@ -567,8 +573,8 @@ int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName
   // from scratch is written.
   const auto rebuildUnmatched = [&](const std::string& fault) -> int {
     store.clear();
+    if (unwritable()) return cannotRebuild(fault);
     if (!agreesToBuild(fault)) return kBfReadFailed;
-    if (unwritable()) return kBfWriteFailed;
     return buildAnew();
   };
   if (!heldRecords) return buildAnew();
@@ -621,15 +627,22 @@ void SelectOptimalFormulas(AnalysisContext& ctx) {
   BfStore store;
   std::string name;
   BfRanking ranking;
-  const int result = LoadUpdateBfFile(ctx, store, name, ranking);
+  std::string damaged;
+  const int result = LoadUpdateBfFile(ctx, store, name, ranking, &damaged);
   const std::string label = CP932("バック＆フォワードテストファイル(") + name + ")";
   if (result == kBfReadFailed) {
     Notify(ctx, label + CP932("の読込みに失敗しました。"));
     return;
   }
   if (result == kBfWriteFailed) {
+    // A damaged store is named with its fault first, then why it was not
+    // rebuilt.
     const std::string cause = WriteErrorText(LastWriteError());
-    Notify(ctx, label + CP932("の更新に失敗しました。") + (cause.empty() ? "" : "\n" + cause));
+    const std::string lead =
+        damaged.empty() ? std::string()
+                        : label + CP932("が壊れています。\n") + damaged + "\n" +
+                              CP932("このフォルダでは作り直せないため、");
+    Notify(ctx, lead + label + CP932("の更新に失敗しました。") + (cause.empty() ? "" : "\n" + cause));
     return;
   }
   if (result == kBfCancelled || store.empty()) return;

@@ -134,8 +134,12 @@ bool BuildBfTests(AnalysisContext& ctx, BfStore& store);
 // record gets its checksum file written (silently skipped where it cannot be
 // written: the store is then checked in full on every read). A store whose
 // last draw lies beyond the history is not re-run and gets no checksum file.
+//
+// A damaged store (either way above) in a folder that cannot be written gives
+// kBfWriteFailed without the question, with its fault in `damaged` (when
+// given; emptied otherwise) and the write error in LastWriteError().
 int LoadUpdateBfFile(AnalysisContext& ctx, BfStore& store, std::string& fileName,
-                     BfRanking& ranking);
+                     BfRanking& ranking, std::string* damaged = nullptr);
 
 // The [FFM] formula step of the analysis run: updates the store, announces a
 // changed formula among the three best, and fills FfmLastDraw, FfmFactorIds

@@ -1,10 +1,11 @@
 #include "engine/stores/store_sums.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include <xxhash.h>
 
 #include "core/files/atomic_file.h"
 #include "core/files/file_routines.h"
@@ -15,82 +16,7 @@ namespace orvex {
 
 namespace fs = std::filesystem;
 
-// ---------------------------------------------------------------------------
-// XXH64
-
-namespace {
-
-constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
-constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
-constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
-constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
-constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
-
-inline std::uint64_t Round(std::uint64_t acc, std::uint64_t input) {
-  acc += input * kPrime2;
-  acc = std::rotl(acc, 31);
-  return acc * kPrime1;
-}
-
-inline std::uint64_t MergeRound(std::uint64_t acc, std::uint64_t lane) {
-  acc ^= Round(0, lane);
-  return acc * kPrime1 + kPrime4;
-}
-
-}  // namespace
-
-std::uint64_t Checksum64(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t length = bytes.size();
-  const unsigned char* const end = p + length;
-  std::uint64_t h;
-  if (length >= 32) {
-    // Four lanes over 32-byte stripes.
-    std::uint64_t v1 = kPrime1 + kPrime2;
-    std::uint64_t v2 = kPrime2;
-    std::uint64_t v3 = 0;
-    std::uint64_t v4 = 0 - kPrime1;
-    const unsigned char* const limit = end - 32;
-    do {
-      v1 = Round(v1, le::LoadU64(p));
-      v2 = Round(v2, le::LoadU64(p + 8));
-      v3 = Round(v3, le::LoadU64(p + 16));
-      v4 = Round(v4, le::LoadU64(p + 24));
-      p += 32;
-    } while (p <= limit);
-    h = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
-    h = MergeRound(h, v1);
-    h = MergeRound(h, v2);
-    h = MergeRound(h, v3);
-    h = MergeRound(h, v4);
-  } else {
-    h = kPrime5;
-  }
-  h += length;
-  // The tail: 8, then 4, then single bytes.
-  while (end - p >= 8) {
-    h ^= Round(0, le::LoadU64(p));
-    h = std::rotl(h, 27) * kPrime1 + kPrime4;
-    p += 8;
-  }
-  if (end - p >= 4) {
-    h ^= static_cast<std::uint64_t>(le::LoadU32(p)) * kPrime1;
-    h = std::rotl(h, 23) * kPrime2 + kPrime3;
-    p += 4;
-  }
-  while (p < end) {
-    h ^= static_cast<std::uint64_t>(*p) * kPrime5;
-    h = std::rotl(h, 11) * kPrime1;
-    ++p;
-  }
-  // Avalanche.
-  h ^= h >> 33;
-  h *= kPrime2;
-  h ^= h >> 29;
-  h *= kPrime3;
-  h ^= h >> 32;
-  return h;
-}
+std::uint64_t Checksum64(std::string_view bytes) { return XXH64(bytes.data(), bytes.size(), 0); }
 
 std::uint64_t DrawsChecksum(int game, bool calendar, std::span<const lottbl> usable,
                             int lastDrawNo) {

@@ -39,8 +39,9 @@
 
 namespace orvex {
 
-// The 64-bit checksum of the files: xxHash's XXH64 with seed 0 (fast, several
-// GB/s on one core; its published test vectors are in the tests).
+// The 64-bit checksum of the files: XXH64 of the xxHash library with seed 0
+// (fast, several GB/s on one core; its published test vectors are in the
+// tests).
 std::uint64_t Checksum64(std::string_view bytes);
 
 // The checksum of the draws a store was built on: the game, the almanac

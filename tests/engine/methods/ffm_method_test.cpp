@@ -78,6 +78,29 @@ struct SinkScope {
   ~SinkScope() { SetMessageSink(nullptr); }
 };
 
+// A folder that whoever runs the test cannot write: mode 0555 for its owner,
+// and the code under test runs in a child (RunAsWhoCannotWrite) that drops to
+// an unprivileged uid when run as root, which ignores modes. Its files are
+// made readable for that uid; the mode is given back for the folder's
+// removal.
+struct ReadOnlyFolder {
+  std::filesystem::path path;
+  explicit ReadOnlyFolder(const std::filesystem::path& folder) : path(folder) {
+    for (const auto& e : std::filesystem::directory_iterator(path)) ::chmod(e.path().c_str(), 0644);
+    ::chmod(path.c_str(), 0555);
+  }
+  ~ReadOnlyFolder() { ::chmod(path.c_str(), 0755); }
+};
+
+// The body's code in a child, as an unprivileged uid when run as root; 9
+// when the drop fails.
+int RunAsWhoCannotWrite(const std::function<int()>& body) {
+  return testing::RunInChild([&] {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) return 9;
+    return body();
+  }, 60);
+}
+
 // A synthetic MiniLoto history of `rows` usable draws: random factor rows, the
 // hit table of the drawn numbers. A longer history with the same seed starts
 // with the rows of a shorter one.
@@ -774,17 +797,12 @@ TEST(FfmStoreSums, StoresWithoutAUsableChecksumFile) {
     EXPECT_EQ(ReadFileBytes(f.dir.file("bf5n.dat.sum")), sums);
   }
   {
-    // A read-only folder (another user, in a child): the store is used after
-    // the full re-run, and nothing is reported.
+    // A folder that cannot be written: the store is used after the full
+    // re-run, and nothing is reported.
     Fixture f(kRows);
     WriteFileBytes(f.dir.file(f.Name()), image);
-    std::filesystem::permissions(f.dir.path(), std::filesystem::perms::owner_all |
-                                                   std::filesystem::perms::group_read |
-                                                   std::filesystem::perms::group_exec |
-                                                   std::filesystem::perms::others_read |
-                                                   std::filesystem::perms::others_exec);
-    const int code = testing::RunInChild([&] {
-      if (::geteuid() == 0 && ::setuid(65534) != 0) return 9;
+    ReadOnlyFolder readOnly(f.dir.path());
+    const int code = RunAsWhoCannotWrite([&] {
       LogSink sink;
       SinkScope scope(&sink);
       BfStore store;
@@ -793,10 +811,55 @@ TEST(FfmStoreSums, StoresWithoutAUsableChecksumFile) {
       if (LoadUpdateBfFile(f.ctx, store, name, ranking) != 0) return 10;
       if (store.size() != 11 || !f.host.messages.empty() || !sink.lines.empty()) return 11;
       return 0;
-    }, 60);
+    });
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("bf5n.dat.sum")));
     EXPECT_EQ(f.File(), image);
+  }
+}
+
+// A damaged store in a folder that cannot be written, found by its checksum
+// file or, without one, by the re-run of every record: no question (it could
+// not be rebuilt), one message that names the damage, then why it was not
+// rebuilt; the store and its checksum file stay as they were.
+TEST(FfmStoreSums, ADamagedStoreThatCannotBeRebuiltIsNamedFirst) {
+  constexpr int kRows = 40;
+  Fixture built(kRows);
+  built.ctx.inputs.batchMode = true;
+  ASSERT_EQ(built.Load(), 11);
+  const std::string sums = ReadFileBytes(built.dir.file("bf5n.dat.sum"));
+  BfStore store;
+  ASSERT_EQ(DecodeBfStore(built.File(), store), BfStoreStatus::Ok);
+  store[0].forwardBalance += 800;
+  const std::string damaged = EncodeBfStore(store);
+  const struct {
+    bool withSums;
+    const char* fault;
+  } cases[] = {
+      {true, "チェックサムファイル bf5n.dat.sum のチェックサムと一致しません"},
+      {false, "第1件(第130回までの予想式): フォワードテストの結果が過去データと一致しません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.withSums);
+    Fixture f(kRows);
+    WriteFileBytes(f.dir.file(f.Name()), damaged);
+    if (c.withSums) WriteFileBytes(f.dir.file("bf5n.dat.sum"), sums);
+    ReadOnlyFolder readOnly(f.dir.path());
+    const std::string expected =
+        std::string("バック＆フォワードテストファイル(bf5n.dat)が壊れています。\n") + c.fault +
+        "\nこのフォルダでは作り直せないため、バック＆フォワードテストファイル(bf5n.dat)の更新に失敗しました。"
+        "\n書き込みが許可されていません(Permission denied)";
+    const int code = RunAsWhoCannotWrite([&] {
+      SelectOptimalFormulas(f.ctx);  // in the window: a question would be asked
+      if (f.host.messages.size() != 1 || ToUtf8(f.host.messages[0].text) != expected) {
+        for (const MessageRequest& m : f.host.messages) std::fprintf(stderr, "%s\n", ToUtf8(m.text).c_str());
+        return 10;
+      }
+      return f.BackTestPopups() == 0 ? 0 : 12;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(f.File(), damaged);
+    EXPECT_EQ(ReadFileBytes(f.dir.file("bf5n.dat.sum")), c.withSums ? sums : "");
   }
 }
 

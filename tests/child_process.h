@@ -2,6 +2,7 @@
 // that must not block (FIFOs) or that is ended from outside (killed writes).
 #pragma once
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,15 @@ inline int RunInChild(const std::function<int()>& body, double seconds = 10) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -2;
+}
+
+// Modes stop an ordinary account but not root: a child that checks a refused
+// write gives up root first (to uid and gid 65534, "nobody", without
+// supplementary groups); an ordinary account keeps its own uid, for which a
+// folder of mode 0555 already refuses. False when the drop failed.
+inline bool DropRootInChild() {
+  if (::geteuid() != 0) return true;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
 }
 
 }  // namespace orvex::testing

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "child_process.h"
@@ -35,14 +36,19 @@ TEST(AtomicFile, FailureKeepsOldFile) {
   EXPECT_FALSE(WriteFileAtomically("", "x"));
   std::string back;
   EXPECT_FALSE(ReadWholeFile(dir.file("nope"), back));
-  if (::geteuid() != 0) {  // root ignores folder permissions
-    const std::string f = dir.file("keep.dat");
-    ASSERT_TRUE(WriteFileAtomically(f, "old"));
-    ::chmod(dir.path().c_str(), 0555);
-    EXPECT_FALSE(WriteFileAtomically(f, "new"));
-    ::chmod(dir.path().c_str(), 0755);
-    EXPECT_EQ(testing::ReadFileBytes(f), "old");
-  }
+  // A folder that cannot be written (mode 0555; root writes in a child that
+  // has given up root).
+  const std::string f = dir.file("keep.dat");
+  ASSERT_TRUE(WriteFileAtomically(f, "old"));
+  ::chmod(dir.path().c_str(), 0555);
+  const int code = testing::RunInChild([&] {
+    if (!testing::DropRootInChild()) return 9;
+    if (WriteFileAtomically(f, "new")) return 1;
+    return LastWriteError() == EACCES ? 0 : 2;
+  });
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(code, 0) << "1: written, 2: another cause than EACCES, 9: root not given up";
+  EXPECT_EQ(testing::ReadFileBytes(f), "old");
 }
 
 // A failed write names the system's cause: a folder in the file's place,

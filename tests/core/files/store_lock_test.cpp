@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "child_process.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -45,7 +46,7 @@ TEST(FileLock, ALockFileThatIsAFolderOrReadOnlyStillExcludes) {
   ASSERT_EQ(held.Acquire("bf5n.dat"), FileLock::Held);
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(9);  // root writes anything
+    if (!testing::DropRootInChild()) ::_exit(9);  // root writes anything
     FileLock other;
     const FileLock::Result r = other.Acquire("bf5n.dat", GiveUpAtOnce());
     ::_exit(r == FileLock::GaveUp ? 0 : r == FileLock::Held ? 1 : 2);

@@ -290,8 +290,9 @@ TEST(FixFnt, FixedFontIsAnInstalledJapaneseFamilyAndTheDownButtonStopsAtOne) {
   testing::Pump(10);
   // IPAGothic is installed by the set-up script; its half-width characters
   // share one advance and a kanji takes two of them (a dual-width font).
-  const QFontInfo info(f.RichEdit1->font());
-  EXPECT_EQ(info.family(), "IPAGothic");
+  // Under a Japanese locale fontconfig gives the font its Japanese name.
+  const QString family = QFontInfo(f.RichEdit1->font()).family();
+  EXPECT_TRUE(family == "IPAGothic" || family == QString::fromUtf8("IPAゴシック")) << family.toStdString();
   const QFontMetrics m(f.RichEdit1->font());
   EXPECT_EQ(m.horizontalAdvance('i'), m.horizontalAdvance('W'));
   EXPECT_EQ(m.horizontalAdvance(ToQ(CP932("日"))), 2 * m.horizontalAdvance('W'));

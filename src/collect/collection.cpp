@@ -175,6 +175,10 @@ std::string HpMain::RunReport() const {
     text += "\n" + CP932("取得できなかったページ:");
     for (const std::string& failure : PageFailures) text += "\n  " + failure;
   }
+  if (!RefusedData.empty()) {
+    text += "\n" + CP932("採用しなかったデータ:");
+    for (const std::string& refused : RefusedData) text += "\n  " + refused;
+  }
   return text;
 }
 
@@ -203,6 +207,15 @@ PageDraws DrawsOfPage(const std::string& path, int g, int yyyymm,
 
 std::string MonthText(int yyyymm) {
   return cp932::Format(CP932("%d年%d月").c_str(), yyyymm / 100, yyyymm % 100);
+}
+
+// The error-log text of a downloaded file that failed its check.
+std::string RefusedDownloadText(const std::string& name, const std::string& reason) {
+  const std::string& stop = CP932("。");
+  const bool stopped = reason.size() >= stop.size() &&
+                       reason.compare(reason.size() - stop.size(), stop.size(), stop) == 0;
+  return name + CP932("をﾀﾞｳﾝﾛｰﾄﾞしましたが、次の理由で採用しませんでした：") + reason +
+         (stopped ? std::string() : stop);
 }
 
 // The game as the collection's texts name it.
@@ -305,6 +318,11 @@ bool HpMain::CollectResultPages(int g) {
   }
 }
 
+void HpMain::Refuse(const std::string& phase, const std::string& text) {
+  AppendStatusLog(kErrLogName, phase, text);
+  RefusedData.push_back(text);
+}
+
 bool HpMain::MergeFetchedDraws(int g) {
   const int threshold = LastDraw[g].drawNo;
   for (const lottbl& fetched : FetchedDraws[g]) {
@@ -313,11 +331,10 @@ bool HpMain::MergeFetchedDraws(int g) {
     lottbl d = fetched;
     d.game = g;
     if ((prev && d.drawNo != prev->drawNo + 1) || !IsValidDraw(d, g, prev) || IsFutureDraw(d)) {
-      AppendStatusLog(kErrLogName, PhasePages(),
-                      cp932::Format(CP932("%sの第%d回のﾃﾞｰﾀが欠けているか不正なため、"
-                                          "これ以降のﾃﾞｰﾀを追加しませんでした。")
-                                        .c_str(),
-                                    GameName(g).c_str(), prev ? prev->drawNo + 1 : d.drawNo));
+      Refuse(PhasePages(), cp932::Format(CP932("%sの第%d回のﾃﾞｰﾀが欠けているか不正なため、"
+                                               "これ以降のﾃﾞｰﾀを追加しませんでした。")
+                                             .c_str(),
+                                         GameName(g).c_str(), prev ? prev->drawNo + 1 : d.drawNo));
       return false;
     }
     Tables[g].push_back(d);
@@ -354,6 +371,7 @@ void HpMain::LotoGetClick() {
   AddedCount = {0, 0};
   FailedMonths = {};
   PageFailures.clear();
+  RefusedData.clear();
   HadFailure = false;
   // Only this run's pages count: a game whose pages this run never reads (a
   // stop before them) merges nothing an earlier run read.
@@ -384,14 +402,22 @@ void HpMain::LotoGetClick() {
         int size = 0;
         std::size_t minDraws = Tables[g].size();
         bool notNewer = false;
+        std::string reason;
+        bool refused = false;
         makerOk[g] = DownloadFile(MakerFileUrls[g], "", true, size, remote,
-                                  [g, minDraws, &notNewer, this](const std::string& path) {
+                                  [&, g, minDraws](const std::string& path) {
                                     if (!LargerThanLocal(path, kMakerFileNames[g], notNewer)) return false;
-                                    std::string bytes, reason;
-                                    return ReadWholeFile(path, bytes) &&
-                                           CheckDrawFileBytes(bytes, g, PosBit, minDraws, reason);
+                                    std::string bytes;
+                                    refused = true;
+                                    if (!ReadWholeFile(path, bytes)) {
+                                      reason = CP932("読み込めません");
+                                      return false;
+                                    }
+                                    refused = !CheckDrawFileBytes(bytes, g, PosBit, minDraws, reason);
+                                    return !refused;
                                   }) ||
                      notNewer;
+        if (refused) Refuse(PhaseMakerDraws(), RefusedDownloadText(kMakerFileNames[g], reason));
         if (makerOk[g]) {
           Tables[g].clear();
           ReadDrawTable(Tables[g], g, PosBit, DrawFileBaseName(g));
@@ -457,12 +483,7 @@ void HpMain::LotoGetClick() {
                                  }
                                  return !refused;
                                });
-      if (refused) {
-        AppendStatusLog(kErrLogName, PhaseTestFiles(),
-                        kMakerFileNames[2 + k] +
-                            CP932("をﾀﾞｳﾝﾛｰﾄﾞしましたが、次の理由で採用しませんでした：") + reason +
-                            CP932("。"));
-      }
+      if (refused) Refuse(PhaseTestFiles(), RefusedDownloadText(kMakerFileNames[2 + k], reason));
       if (testOk[k]) testUpdated = true;
       if (notNewer) testOk[k] = true;
     }
@@ -535,6 +556,13 @@ void HpMain::LotoGetClick() {
         saveFailed[g] = true;
         saveStopped[g] = saved == DrawSaveResult::Cancelled;
         std::string text = fileName + CP932("に保存できませんでした。");
+        // Why, as the system said it, or the check the file on disk failed.
+        const std::string cause = saved == DrawSaveResult::Failed
+                                      ? WriteErrorText(LastWriteError())
+                                      : saved == DrawSaveResult::Refused
+                                            ? fileName + CP932("が正しくありません")
+                                            : std::string();
+        if (!cause.empty()) text += "\n" + cause;
         AppendStatusLog(kErrLogName, CP932("ﾌｧｲﾙ保存"), text);
         if (!saveStopped[g]) ShowMessage(text);
       } else if (ExportAfterCollect) {

@@ -105,6 +105,10 @@ class HpMain : public HpMainBase {
   // The last run had a failure: a result code other than 0, a stop, a failed
   // page, maker's file or back/forward-test file.
   bool HadFailure = false;
+  // The error-log texts of the last run that name collected data it refused:
+  // a page's draw that fails the draw check or does not continue the table,
+  // a downloaded draw file or store that fails its check.
+  std::vector<std::string> RefusedData;
   // The check a downloaded store must pass; unset, no download is accepted.
   StoreCheckFn StoreCheck;
   // Month pages in a row without a draw of the game after which no further
@@ -119,7 +123,8 @@ class HpMain : public HpMainBase {
   void FormClose();
   // The last run's summary for a log: a heading line, then the summary one
   // "■" line each, then the failed pages as the page engine logged them
-  // (PageFailures), one per line.
+  // (PageFailures), one per line, then the refused data (RefusedData) as the
+  // error log has them.
   std::string RunReport() const;
 
   // Appends the draw lines (fields joined by the separator) of every draw of
@@ -128,6 +133,8 @@ class HpMain : public HpMainBase {
                            char separator, int firstDrawNo);
 
  private:
+  // An error-log entry naming refused data, kept in RefusedData too.
+  void Refuse(const std::string& phase, const std::string& text);
   bool MergeFetchedDraws(int game);
   void ExportDrawTable(int game);
   bool makerHostBad_ = false;  // MakerHost is set but unusable

@@ -88,8 +88,9 @@ bool RoadBeforeAnalysis(RoadHost& form, const RoadSleeper& sleep) {
   if (form.Collector() == nullptr) return true;
   const HpMain& collection = form.Collector()->Collection();
   CurrentBatchReport().collectionResult = collection.ResultCode;
-  // In a batch the summary pop-up is seen by no one: it goes to standard
-  // error, and with a failure also to the error log, with the failed pages.
+  // In a batch the summary pop-up is seen by no one: it is the run's summary
+  // (standard error when the run fails), and with a failure also goes to the
+  // error log, with the failed pages and the refused data.
   if (form.InBatch()) {
     if (collection.HadFailure) {
       MessageRequest report;
@@ -97,7 +98,7 @@ bool RoadBeforeAnalysis(RoadHost& form, const RoadSleeper& sleep) {
       report.icon = MsgIcon::Warning;
       Messages().Show(report);
     } else {
-      Messages().Log(collection.RunReport());
+      Messages().LogSummary(collection.RunReport());
     }
   }
   if (collection.Stopped) return false;

@@ -71,8 +71,9 @@ void ShakeButton(QWidget& button, const RoadSleeper& sleep = {});
 // opens the network settings and ends the road. True when the road goes on to
 // the analysis window. In a batch start the collection's result code and a
 // failing table are recorded in CurrentBatchReport(), and the collection's
-// report (HpMain::RunReport) goes to the message log, or, when anything
-// failed, to a warning box (the batch's sink: standard error and ErrLog.txt).
+// report (HpMain::RunReport) goes to the message log as the run's summary
+// (LogSummary), or, when anything failed, to a warning box (the batch's
+// sink: standard error of the failed run and ErrLog.txt).
 bool RoadBeforeAnalysis(RoadHost& form, const RoadSleeper& sleep = {});
 
 // StartBatchRun (also the hidden Auto button): the analysis window's

@@ -58,6 +58,27 @@
 #   window-log a window started while the batch is stopped after its
 #              collection opens AnalysisLog.txt before its platform (before
 #              the splash); the batch, let go on, ends 0 with its log whole
+#   extend-offline  Nerk 5 with the MiniLoto stores built at 400 draws and
+#              ResultsHost at a closed port: the stores are extended and the
+#              best formulas change (their pop-ups in AnalysisLog.txt), exit
+#              4; standard error holds the summary and the -3 question with
+#              its answer, no pop-up nor any other line of the log
+#   refused    the MiniLoto index page serves draw 1331 with a repeated
+#              number: 1330 is kept, exit 4, the ErrLog.txt entry that names
+#              draw 1331 on standard error too
+#   errlog-unwritable  the MiniLoto index page answers 500 and ErrLog.txt is
+#              a folder: exit 4, the result files written, standard error says
+#              once that ErrLog.txt cannot be appended to, and why
+#   log-full   AnalysisLog.txt a symbolic link to /dev/full (every write fails
+#              as on a full disk): Nerk 6 ends 0 and says nothing; then Nerk 5
+#              with a folder "miniloto.csv" ends 1 and says why the result
+#              file was not written, then that AnalysisLog.txt could not be
+#              written (No space left on device) and the lines it lost
+#   full-disk  the program folder on a full tmpfs (root only: exit 77, a skip,
+#              for another account): Nerk 5 ends 1; standard error names the
+#              draw file and the result file not written for want of space,
+#              and says once each that ErrLog.txt and AnalysisLog.txt could
+#              not be written
 #
 # KEEP_WORK=1 keeps the work folder for a look afterwards.
 set -euo pipefail
@@ -65,8 +86,10 @@ exe=$1 src=$2 draw_csv=$3 analyze=$4 page_server=$5 cache=$6 case=$7
 
 work=$(mktemp -d)
 server_pid=
+mounted=
 cleanup() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$mounted" ]; then umount "$mounted" || true; fi
   if [ -n "${KEEP_WORK:-}" ]; then echo "work folder kept: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -80,7 +103,8 @@ cut_histories() {  # <folder>
   "$draw_csv" to-dat --force 6 "$work/h6.csv" "$1" > /dev/null
 }
 
-# The stores of the cut histories, built once.
+# The stores of the cut histories, built once; and the MiniLoto stores of the
+# first 400 draws, which a run extends.
 if [ "$case" = stores ]; then rm -rf "$cache"; fi
 if [ ! -f "$cache/bf6y.dat" ]; then
   mkdir -p "$cache"
@@ -91,11 +115,26 @@ if [ ! -f "$cache/bf6y.dat" ]; then
     done
   done
 fi
+if [ ! -f "$cache/at400/bf5y.dat" ]; then
+  mkdir -p "$cache/at400"
+  "$draw_csv" to-csv 5 "$src/data" | awk -F, 'NR == 1 || $1 <= 400' > "$work/h5-400.csv"
+  "$draw_csv" to-dat --force 5 "$work/h5-400.csv" "$cache/at400" > /dev/null
+  cp "$cache/OL6.dat" "$cache/at400/"  # the tool reads both draw files
+  for divine in "" --divine; do
+    "$analyze" --folder "$cache/at400" --game 5 --build $divine > /dev/null
+  done
+fi
 
 if [ "$case" = stores ]; then echo "ok (stores)"; exit 0; fi
 
 folder=$work/program
 mkdir "$folder"
+if [ "$case" = full-disk ]; then
+  # Only root mounts a file system of its own.
+  if [ "$(id -u)" != 0 ]; then echo "skipped (full-disk): a tmpfs needs root"; exit 77; fi
+  mount -t tmpfs -o size=128m tmpfs "$folder" || { echo "skipped (full-disk): no tmpfs mount"; exit 77; }
+  mounted=$folder
+fi
 cp "$exe" "$folder/orvex-loto"
 for f in "$src"/data/*; do cp "$f" "$folder/"; done
 cut_histories "$folder"
@@ -105,7 +144,10 @@ for s in "$folder"/bf*.dat; do store_size[$(basename "$s")]=$(stat -c %s "$s"); 
 
 # The result pages of 2025-04-23.
 failing_page=()
-case $case in page-500|store-dir-500) failing_page=(/takarakuji/loto/miniloto/index.html) ;; esac
+case $case in
+  page-500|store-dir-500|errlog-unwritable) failing_page=(/takarakuji/loto/miniloto/index.html) ;;
+  refused) failing_page=(broken=5:1331) ;;
+esac
 "$page_server" "$src/data" 2025-04-23 "$work/port" "$work/requests.log" "${failing_page[@]}" &
 server_pid=$!
 for _ in $(seq 200); do [ -f "$work/port" ] && break; sleep 0.05; done
@@ -423,6 +465,71 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     wait "$window" 2>/dev/null || true
     [ "$(stat -c %s "$log")" -gt "$size" ] || fail "AnalysisLog.txt lost the batch's lines"
     grep -qF "データ収集の結果:" "$log" || fail "the batch's summary is gone from AnalysisLog.txt"
+    ;;
+  extend-offline)
+    cp "$cache"/at400/bf5*.dat "$folder/"
+    printf 'ResultsHost=%s\r\n' "$(closed_port)" > "$folder/set.ini"
+    run Nerk 5
+    [ $code = 4 ] || fail "exit $code"
+    check_csv miniloto.csv 1330 2025/4/15 5
+    [ "$(stat -c %s "$folder/bf5n.dat")" -gt "$(stat -c %s "$cache/at400/bf5n.dat")" ] ||
+      fail "bf5n.dat was not extended"
+    grep -qF "最適予想式が変更されました" "$folder/AnalysisLog.txt" || fail "no pop-up in AnalysisLog.txt"
+    ! grep -qF "最適予想式が変更されました" "$work/stderr" || fail "a pop-up on standard error"
+    ! grep -q '^\[log\]' "$work/stderr" || fail "a log line on standard error"
+    stderr_names "[message] データ収集の結果:"
+    grep -q -- "-> No$" "$work/stderr" || fail "no answer of the -3 question on standard error"
+    # Every line is a box, a question or a line of their texts.
+    boxes=$(grep -c '^\[message\] ' "$work/stderr")
+    [ "$boxes" -ge 2 ] && [ "$boxes" -le 3 ] || fail "$boxes boxes on standard error"
+    ;;
+  refused)
+    run Nerk
+    [ $code = 4 ] || fail "exit $code"
+    [ "$("$draw_csv" to-csv 5 "$folder" | tail -1 | cut -d, -f1)" = 1330 ] || fail "OL5.dat does not end at 1330"
+    check_csv miniloto.csv 1331 2025/4/22 5
+    check_csv loto6.csv 1993 2025/4/24 6
+    entry="ﾐﾆﾛﾄの第1331回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。"
+    iconv -f CP932 -t UTF-8 "$folder/ErrLog.txt" | grep -qF "$entry" || fail "ErrLog.txt does not name draw 1331"
+    stderr_names "$entry"
+    ;;
+  errlog-unwritable)
+    mkdir "$folder/ErrLog.txt"
+    run Nerk
+    [ $code = 4 ] || fail "exit $code"
+    check_csv miniloto.csv 1330 2025/4/15 5
+    check_csv loto6.csv 1993 2025/4/24 6
+    stderr_names "index.html : Get Failed (HTTP 500)"
+    said=$(grep -c "^orvex-loto: cannot append to $folder/ErrLog.txt: Is a directory$" "$work/stderr" || true)
+    [ "$said" = 1 ] || fail "the unwritable ErrLog.txt said $said times"
+    ;;
+  log-full)
+    ln -s /dev/full "$folder/AnalysisLog.txt"
+    run Nerk 6
+    [ $code = 0 ] || fail "exit $code"
+    check_csv loto6.csv 1993 2025/4/24 6
+    mkdir -p "$folder/miniloto.csv/inside"
+    run Nerk 5
+    [ $code = 1 ] || fail "exit $code"
+    grep -A1 -xF "[message] 予想結果ファイル miniloto.csv を保存できませんでした。" "$work/stderr" |
+      grep -qxF "通常のファイルではありません" || fail "the result file's failure gives no reason"
+    said=$(grep -c "^orvex-loto: cannot write $folder/AnalysisLog.txt: No space left on device" "$work/stderr" || true)
+    [ "$said" = 1 ] || fail "the full AnalysisLog.txt said $said times"
+    sed -n '/cannot write .*AnalysisLog.txt/,$p' "$work/stderr" | grep -qF "重回帰分析でバックテスト中" ||
+      fail "the lines AnalysisLog.txt lost do not follow"
+    ;;
+  full-disk)
+    dd if=/dev/zero of="$folder/filler" bs=4096 2> /dev/null || true
+    run Nerk 5
+    [ $code = 1 ] || fail "exit $code"
+    for box in "OL5.datに保存できませんでした。" "予想結果ファイル miniloto.csv を保存できませんでした。"; do
+      grep -A1 -xF "[message] $box" "$work/stderr" |
+        grep -qxF "ディスクの空きがありません(No space left on device)" || fail "\"$box\" does not say the disk is full"
+    done
+    for log in "cannot append to $folder/ErrLog.txt" "cannot write $folder/AnalysisLog.txt"; do
+      said=$(grep -c "^orvex-loto: $log: No space left on device" "$work/stderr" || true)
+      [ "$said" = 1 ] || fail "\"$log\" said $said times"
+    done
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac

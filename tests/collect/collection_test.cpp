@@ -488,12 +488,24 @@ TEST_F(CollectionTest, DownloadedDrawFilesAreCheckedBeforeTheyReplaceTheLocalOne
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Route("/DataOrvLoto/OL5.dat", c.served);
+    std::filesystem::remove("ErrLog.txt");
     auto hp = Run();
     if (!c.accepted) {
       EXPECT_EQ(hp->ResultCode, -1);
       EXPECT_EQ(testing::ReadFileBytes("OL5.dat"), local);
+      // The refusal is logged with its reason and named in the report.
+      ASSERT_EQ(hp->RefusedData.size(), 1u);
+      const std::string refused = U(hp->RefusedData[0]);
+      const std::string head = "OL5.datをﾀﾞｳﾝﾛｰﾄﾞしましたが、次の理由で採用しませんでした：";
+      EXPECT_EQ(refused.rfind(head, 0), 0u) << refused;
+      EXPECT_GT(refused.size(), head.size() + std::string("。").size()) << "no reason";
+      EXPECT_EQ(refused.find("。。"), std::string::npos) << refused;
+      EXPECT_EQ(ErrLog().rfind(Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(S_OL)", refused, "2024/03/19 19:00:00"), 0), 0u)
+          << ErrLog();
+      EXPECT_NE(U(hp->RunReport()).find("\n  " + refused), std::string::npos);
       continue;
     }
+    EXPECT_TRUE(hp->RefusedData.empty());
     EXPECT_EQ(hp->ResultCode, 0);
     EXPECT_EQ(Read(0), local5_);
     EXPECT_EQ(hp->AddedCount[0], 3);
@@ -547,10 +559,16 @@ TEST_F(CollectionTest, OnlyConsecutiveValidDrawsAreMerged) {
   EXPECT_EQ(Read(0).back().drawNo, 12);
   EXPECT_EQ(Read(1).back().drawNo, 617);
   EXPECT_EQ(hp->AddedCount, (std::array<int, 2>{1, 2}));
-  EXPECT_EQ(ErrLog(),
-            Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "ﾐﾆﾛﾄの第13回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。") +
-                Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "ﾛﾄ６の第618回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。") +
-                Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "最新ﾃﾞｰﾀの入手に失敗しました。"));
+  const std::string refused5 = "ﾐﾆﾛﾄの第13回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。";
+  const std::string refused6 = "ﾛﾄ６の第618回のﾃﾞｰﾀが欠けているか不正なため、これ以降のﾃﾞｰﾀを追加しませんでした。";
+  EXPECT_EQ(ErrLog(), Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refused5) + Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", refused6) +
+                          Entry("ｲﾝﾀｰﾈｯﾄｱｸｾｽ(B)", "最新ﾃﾞｰﾀの入手に失敗しました。"));
+  // The report (a batch's standard error) names the refused draws as the
+  // error log does.
+  const std::string report = U(hp->RunReport());
+  const std::string tail = "\n採用しなかったデータ:\n  " + refused5 + "\n  " + refused6;
+  ASSERT_GE(report.size(), tail.size());
+  EXPECT_EQ(report.substr(report.size() - tail.size()), tail) << report;
 }
 
 // Broken or hostile result pages: no wrong draw is saved, and no failure
@@ -795,8 +813,10 @@ TEST_F(CollectionTest, AFailedDrawFileSaveIsReportedAsSuchWithResultCode1) {
       << summary;
   EXPECT_EQ(summary.find("■ﾐﾆﾛﾄﾃﾞｰﾀを2件追加しﾌｧｲﾙに保存しました。"), std::string::npos);
   EXPECT_NE(summary.find("■ﾛﾄ６ﾃﾞｰﾀを6件追加しﾌｧｲﾙに保存しました。"), std::string::npos);
-  EXPECT_EQ(U(testing::ReadFileBytes("shown.txt")), "OL5.datに保存できませんでした。");
-  EXPECT_EQ(ErrLog(), Entry("ﾌｧｲﾙ保存", "OL5.datに保存できませんでした。"));
+  // With the system's reason.
+  const std::string failed = "OL5.datに保存できませんでした。\nファイルが大きすぎます(File too large)";
+  EXPECT_EQ(U(testing::ReadFileBytes("shown.txt")), failed);
+  EXPECT_EQ(ErrLog(), Entry("ﾌｧｲﾙ保存", failed));
   ExpectNoLeftovers();
 }
 

@@ -49,11 +49,8 @@ bool BatchSession::Begin(const std::string& programFolder) {
   // Before any window: what Qt and the windows say from their start on
   // finds the log open.
   detailLogOpened_ = OpenDetailLog(folder_ + "/" + kDetailLogName);
-  // Without it, its lines wait in the sink's report, said only if the run
-  // fails.
-  if (!detailLogOpened_)
-    sink_.Notice(std::string("orvex-loto: cannot write ") + kDetailLogName +
-                 "; the lines it would hold follow");
+  // Without it, its lines wait in the sink, said only if the run fails.
+  sink_.SetDetailLog(folder_ + "/" + kDetailLogName);
   sink_.SetErrorLog(folder_ + "/ErrLog.txt");
   ReinstallSink();
   // A stored file held by another process (a window's long store build): the

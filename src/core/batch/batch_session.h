@@ -42,8 +42,8 @@ class BatchSession {
   // so (exit code 3). False too when kBatchRunLockName or
   // kBatchProbeLockName cannot be opened or locked at all (exit code 1, the
   // file and the reason on standard error): no run goes on without its lock.
-  // A detail log that cannot be written leaves its lines to the report of a
-  // failed run (Finish).
+  // A detail log that cannot be written leaves its lines, after a line that
+  // says why, to the report of a failed run (Finish).
   bool Begin(const std::string& programFolder = {});
 
   // Puts the unattended sink back after a window had installed its own.
@@ -54,9 +54,10 @@ class BatchSession {
   int ExitCode(int nonBatchCode = 0) const;
 
   // ExitCode at the end of the run. A batch that failed (any code but 0)
-  // writes the report lines its sink kept (the collection's summary, the
-  // failures' boxes) to `report`, standard error by default; one that went
-  // well leaves them in the detail log only.
+  // writes the report its sink kept (the collection's summary, the failures'
+  // boxes, the questions with their answers, and what the logs could not
+  // hold; UnattendedMessageSink::ReleaseReport) to `report`, standard error
+  // by default; one that went well leaves them in the detail log only.
   int Finish(int nonBatchCode = 0, std::FILE* report = stderr);
 
  private:

@@ -55,6 +55,7 @@ void SetMessageSink(MessageSink* sink) { g_sink = sink; }
 namespace {
 std::mutex g_detailMutex;
 int g_detail = -1;
+int g_detailError = 0;
 
 // Every line is one write to a file opened for appending, so the lines of two
 // processes sharing the log never cut into each other.
@@ -63,6 +64,7 @@ bool WriteAll(int fd, const std::string& bytes) {
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && g_detailError == 0) g_detailError = errno;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
@@ -74,9 +76,13 @@ bool OpenDetailLog(const std::string& path) {
   std::lock_guard<std::mutex> lock(g_detailMutex);
   if (g_detail >= 0) ::close(g_detail);  // releases its lock too
   g_detail = -1;
+  g_detailError = 0;
   if (path.empty()) return true;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    g_detailError = errno;
+    return false;
+  }
   // The exclusive lock is free only when no other running instance has the
   // log open: then the lines of earlier runs go. Either way this
   // process then keeps a shared lock while it writes, which keeps the next
@@ -105,6 +111,11 @@ bool DetailLogOpen() {
 bool AppendDetailLine(const std::string& line) {
   std::lock_guard<std::mutex> lock(g_detailMutex);
   return g_detail >= 0 && WriteAll(g_detail, line + "\n");
+}
+
+int DetailLogError() {
+  std::lock_guard<std::mutex> lock(g_detailMutex);
+  return g_detailError;
 }
 
 void LogDetail(const std::string& line) {

@@ -35,6 +35,11 @@ class MessageSink {
   virtual MsgAnswer Show(const MessageRequest& request) = 0;
   // Writes one line to the program's diagnostic log (CP932 text).
   virtual void Log(const std::string& line) = 0;
+  // A log line that sums a step of the run up (the collection's summary):
+  // an unattended run keeps it for the report of a failed run, beside the
+  // failures and the questions, where the plain log lines (pop-ups, waits)
+  // never go. The default writes it as a log line.
+  virtual void LogSummary(const std::string& line) { Log(line); }
   // A remark about the run that is no failure (a sound bundle that cannot be
   // read, a wait for a lock held by another run): one UTF-8 line, paths as
   // they are. The default writes it to standard error; the unattended sink
@@ -76,6 +81,10 @@ void LogDetail(const std::string& line);  // CP932
 // One UTF-8 line to the open detail log; false when none is open or the line
 // cannot be written (the caller decides where it goes then).
 bool AppendDetailLine(const std::string& line);
+// Why the detail log lost lines since it was last opened: the system's error
+// number of the open that failed or of the first write that failed (ENOSPC on
+// a full disk); 0 when nothing failed or the reason is unknown.
+int DetailLogError();
 
 // A plain message box with an OK button (the platform's ShowMessage).
 void ShowMessage(const std::string& text);

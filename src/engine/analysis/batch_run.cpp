@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/files/atomic_file.h"
 #include "core/files/file_routines.h"
 #include "core/messages/message_sink.h"
 #include "core/text/cp932.h"
@@ -99,6 +100,9 @@ bool WriteBatchResultFile(int game, const std::set<std::string>& lines) {
   if (SaveFileBuffer(bytes.data(), bytes.size(), name)) return true;
   MessageRequest failure;
   failure.text = CP932("予想結果ファイル ") + name + CP932(" を保存できませんでした。");
+  // Why, as the system said it.
+  const std::string cause = WriteErrorText(LastWriteError());
+  if (!cause.empty()) failure.text += "\n" + cause;
   failure.icon = MsgIcon::Error;
   failure.nonInteractive = MsgAnswer::Ok;
   Messages().Show(failure);

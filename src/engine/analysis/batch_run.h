@@ -66,7 +66,7 @@ std::string BatchResultBytes(const std::set<std::string>& lines);
 
 // Writes the lines to the game's result file with SaveFileBuffer. A failure is
 // reported through Messages() (an error box whose non-interactive answer is
-// OK) and gives false.
+// OK, its second line the system's reason, WriteErrorText) and gives false.
 bool WriteBatchResultFile(int game, const std::set<std::string>& lines);
 
 // An analysis of the batch that should have given a forecast and did not: its

@@ -78,8 +78,8 @@ TEST(BatchSession, ABatchHoldsTheFolderLogsItsBoxesAndEndsWithItsCode) {
 }
 
 // A batch that goes well says nothing on standard error: its lines are in the
-// folder's detail log. One that fails writes its report lines (not the
-// notices) at the end.
+// folder's detail log. One that fails writes its report lines (the summary,
+// not the notices nor the pop-ups) at the end.
 TEST(BatchSession, OnlyAFailedBatchWritesItsReport) {
   testing::TempDir dir;
   const std::string folder = dir.path().string();
@@ -87,13 +87,15 @@ TEST(BatchSession, OnlyAFailedBatchWritesItsReport) {
   CurrentBatchReport() = {};
   const char* batch[] = {"orvex-loto", "Nerk"};
   const std::string summary = CP932("データ収集の結果:\n■ﾐﾆﾛﾄﾃﾞｰﾀを2件追加しﾌｧｲﾙに保存しました。");
+  const std::string popup = CP932("最適予想式が変更されました。: 今回のバックテスト");
   for (const int collection : {0, -3}) {
     testing::WriteFileBytes(folder + "/AnalysisLog.txt", "earlier run\n");
     {
       BatchSession session(2, batch);
       ASSERT_TRUE(session.Begin(folder));
       Messages().Notice("orvex-loto: the sound bundle wav is missing: no sounds are played");
-      Messages().Log(summary);
+      Messages().Log(popup);
+      Messages().LogSummary(summary);
       CurrentBatchReport().batchRan = true;
       CurrentBatchReport().collectionResult = collection;
       std::FILE* to = std::fopen(out.c_str(), "w");
@@ -104,7 +106,7 @@ TEST(BatchSession, OnlyAFailedBatchWritesItsReport) {
     EXPECT_EQ(testing::ReadFileBytes(out), collection == 0 ? "" : "[log] " + cp932::ToUtf8(summary) + "\n");
     EXPECT_EQ(testing::ReadFileBytes(folder + "/AnalysisLog.txt"),
               "orvex-loto: the sound bundle wav is missing: no sounds are played\n[log] " +
-                  cp932::ToUtf8(summary) + "\n");
+                  cp932::ToUtf8(popup) + "\n[log] " + cp932::ToUtf8(summary) + "\n");
     EXPECT_FALSE(DetailLogOpen());  // closed with the session
   }
   CurrentBatchReport() = {};
@@ -112,8 +114,9 @@ TEST(BatchSession, OnlyAFailedBatchWritesItsReport) {
 
 // An AnalysisLog.txt the run cannot write (left by a run of another user)
 // costs no result: a run that goes well still says nothing on standard
-// error. One that fails gives, at its end, what the log would have held
-// (the notices and the window lines too), after a line that says why.
+// error. One that fails gives, at its end, its report, then a line that says
+// why the log could not be written, then what the log would have held (the
+// notices and the window lines).
 TEST(BatchSession, AnUnwritableDetailLogKeepsARunThatGoesWellSilent) {
   testing::TempDir dir;
   const std::string folder = dir.path().string();
@@ -130,7 +133,7 @@ TEST(BatchSession, AnUnwritableDetailLogKeepsARunThatGoesWellSilent) {
       ::testing::internal::CaptureStderr();
       ASSERT_TRUE(session.Begin(folder));
       Messages().Notice(notice);
-      Messages().Log(summary);
+      Messages().LogSummary(summary);
       LogDetail(window);
       CurrentBatchReport().batchRan = true;
       CurrentBatchReport().collectionResult = collection;
@@ -146,9 +149,9 @@ TEST(BatchSession, AnUnwritableDetailLogKeepsARunThatGoesWellSilent) {
     if (collection == 0) {
       EXPECT_EQ(report, "");
     } else {
-      EXPECT_EQ(report, "orvex-loto: cannot write AnalysisLog.txt; the lines it would hold follow\n" +
-                            notice + "\n[log] " + cp932::ToUtf8(summary) + "\n[log] " +
-                            cp932::ToUtf8(window) + "\n");
+      EXPECT_EQ(report, "[log] " + cp932::ToUtf8(summary) + "\norvex-loto: cannot write " + folder +
+                            "/AnalysisLog.txt: Is a directory; the lines it could not hold follow\n" +
+                            notice + "\n[log] " + cp932::ToUtf8(window) + "\n");
     }
   }
   CurrentBatchReport() = {};

@@ -262,7 +262,8 @@ TEST(BatchRun, OneGameTooFewDrawsAndAFileThatCannotBeWritten) {
     const BatchRunOutcome outcome = RunBatchGames(f.ctx, 0, controls);
     EXPECT_EQ(outcome.filesNotWritten, (std::vector<int>{0}));
     ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(cp932::ToUtf8(sink.shown[0]), "予想結果ファイル miniloto.csv を保存できませんでした。");
+    EXPECT_EQ(cp932::ToUtf8(sink.shown[0]),
+              "予想結果ファイル miniloto.csv を保存できませんでした。\n通常のファイルではありません");
     EXPECT_GT(fs::file_size("loto6.csv"), 0u);
     EXPECT_FALSE(f.ctx.inputs.batchMode);
   }

@@ -74,8 +74,9 @@
 #              with a folder "miniloto.csv" ends 1 and says why the result
 #              file was not written, then that AnalysisLog.txt could not be
 #              written (No space left on device) and the lines it lost
-#   full-disk  the program folder on a full tmpfs (root only: exit 77, a skip,
-#              for another account): Nerk 5 ends 1; standard error names the
+#   full-disk  the program folder on a full tmpfs (another account mounts it
+#              as root of a user namespace of its own; exit 77, a skip, only
+#              where neither works): Nerk 5 ends 1; standard error names the
 #              draw file and the result file not written for want of space,
 #              and says once each that ErrLog.txt and AnalysisLog.txt could
 #              not be written
@@ -84,7 +85,21 @@
 set -euo pipefail
 exe=$1 src=$2 draw_csv=$3 analyze=$4 page_server=$5 cache=$6 case=$7
 
+# Another account mounts the full disk's tmpfs as root of a user and mount
+# namespace of its own (the mount goes with the namespace).
+if [ "$case" = full-disk ] && [ "$(id -u)" != 0 ] && unshare --user --map-root-user --mount true 2>/dev/null; then
+  exec unshare --user --map-root-user --mount bash "$0" "$@"
+fi
+
 work=$(mktemp -d)
+# As root the case other-account runs the program as uid 65534, which must
+# pass every folder above the work folder: below a TMPDIR that uid cannot
+# pass (root's own, 0700) the work folder goes to /tmp.
+if [ "$case" = other-account ] && [ "$(id -u)" = 0 ] &&
+   ! setpriv --reuid 65534 --regid 65534 --clear-groups test -x "$(dirname "$work")"; then
+  rmdir "$work"
+  work=$(mktemp -d -p /tmp)
+fi
 server_pid=
 mounted=
 cleanup() {
@@ -130,8 +145,8 @@ if [ "$case" = stores ]; then echo "ok (stores)"; exit 0; fi
 folder=$work/program
 mkdir "$folder"
 if [ "$case" = full-disk ]; then
-  # Only root mounts a file system of its own.
-  if [ "$(id -u)" != 0 ]; then echo "skipped (full-disk): a tmpfs needs root"; exit 77; fi
+  # Only root mounts a file system of its own (root of a user namespace too).
+  if [ "$(id -u)" != 0 ]; then echo "skipped (full-disk): a tmpfs needs root or a user namespace"; exit 77; fi
   mount -t tmpfs -o size=128m tmpfs "$folder" || { echo "skipped (full-disk): no tmpfs mount"; exit 77; }
   mounted=$folder
 fi
@@ -369,10 +384,10 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     # but not write.
     if [ "$(id -u)" = 0 ]; then
       chmod 755 "$work"
-      mkdir "$work/home"
-      chown -R 65534:65534 "$folder" "$work/home"
+      mkdir "$work/home" "$work/tmp"
+      chown -R 65534:65534 "$folder" "$work/home" "$work/tmp"
       run_as=(setpriv --reuid 65534 --regid 65534 --clear-groups)
-      run_env=(HOME="$work/home")
+      run_env=(HOME="$work/home" TMPDIR="$work/tmp")
     fi
     for f in kv_auto.lock orvex-batch.lock; do
       : > "$folder/$f"
@@ -443,11 +458,15 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
        8>&- > "$work/window.out" 2> "$work/window.err") &
     window=$!
     # The window has the log open before it has made its platform (the
-    # splash comes after that).
+    # splash comes after that). The platform is looked for first: the log,
+    # once open, stays open, so a log not open after the platform was seen
+    # came after it, however slowly the two looks follow each other.
     opened=
     for _ in $(seq 600); do
+      platform=
+      if grep -q libqoffscreen "/proc/$window/maps" 2>/dev/null; then platform=1; fi
       if ls -l "/proc/$window/fd" 2>/dev/null | grep -qF -- "-> $log"; then opened=1; break; fi
-      if grep -q libqoffscreen "/proc/$window/maps" 2>/dev/null; then break; fi
+      if [ -n "$platform" ]; then break; fi
       sleep 0.05
     done
     if [ -z "$opened" ]; then kill -CONT "$pid"; kill "$window"; fail "the window made its platform before it opened AnalysisLog.txt"; fi

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "child_process.h"
 #include "test_support.h"
 
 namespace orvex {
@@ -146,18 +147,23 @@ TEST(FileLocks, LockFilesOfAnotherAccountWorkReadOnly) {
   fs::permissions(dir.path(), readable);  // nothing new can be made in it
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(9);
-    if (::open(run.c_str(), O_RDWR) >= 0) ::_exit(8);  // the account could write it after all
-    if (ProbeFileLock(probe) != LockState::Held) ::_exit(1);
+    // In the folder before root is given up, so that the files are reached
+    // by their bare names whoever may pass the folders above it (TMPDIR).
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(10);
+    if (!testing::DropRootInChild()) ::_exit(9);
+    const char* const ownProbe = "kv_auto.lock";
+    const char* const ownRun = "orvex-batch.lock";
+    if (::open(ownRun, O_RDWR) >= 0) ::_exit(8);  // the account could write it after all
+    if (ProbeFileLock(ownProbe) != LockState::Held) ::_exit(1);
     HeldFileLock mine, second;
-    if (mine.Acquire(run) != HeldFileLock::Result::Held) ::_exit(2);
-    if (second.Acquire(run) != HeldFileLock::Result::HeldElsewhere) ::_exit(3);
-    if (ProbeFileLock(run) != LockState::Held) ::_exit(4);
+    if (mine.Acquire(ownRun) != HeldFileLock::Result::Held) ::_exit(2);
+    if (second.Acquire(ownRun) != HeldFileLock::Result::HeldElsewhere) ::_exit(3);
+    if (ProbeFileLock(ownRun) != LockState::Held) ::_exit(4);
     mine.Release();
-    if (ProbeFileLock(run) != LockState::Free) ::_exit(5);
+    if (ProbeFileLock(ownRun) != LockState::Free) ::_exit(5);
     // Missing in a folder it may not write: cannot be made, never held.
     std::string why;
-    if (ProbeFileLock(dir.file("new.lock"), &why) != LockState::Failed) ::_exit(6);
+    if (ProbeFileLock("new.lock", &why) != LockState::Failed) ::_exit(6);
     if (why.find("new.lock: Permission denied") == std::string::npos) ::_exit(7);
     ::_exit(0);
   }

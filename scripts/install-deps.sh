@@ -13,6 +13,8 @@ PACKAGES=(
   faketime
   # windows and charts
   qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  # the frame a window manager on X publishes around a window
+  libxcb1-dev
   # sounds (QAudioSink) and Qt's own texts in Japanese (qtbase_ja)
   qt6-multimedia-dev qt6-translations-l10n
   # running the real program without a display (the start-up test, screenshots)

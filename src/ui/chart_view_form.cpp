@@ -402,11 +402,8 @@ void TChartViewForm::resizeEvent(QResizeEvent* e) {
   if (isVisible()) FormResize();
 }
 
-QSize TChartViewForm::OuterSize() const { return frameGeometry().size(); }
+QSize TChartViewForm::OuterSize() const { return FrameSize(this); }
 
-void TChartViewForm::SetOuterSize(int width, int height) {
-  const QSize extra = frameGeometry().size() - size();
-  resize(std::max(1, width - extra.width()), std::max(1, height - extra.height()));
-}
+void TChartViewForm::SetOuterSize(int width, int height) { ResizeFrameTo(this, QSize(width, height)); }
 
 }  // namespace orvex::ui

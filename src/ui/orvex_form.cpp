@@ -800,8 +800,10 @@ void TOrvexForm::LoadAnalysisSettings() {
     const int left = IntSetting("O_Left", 0);
     const int width = IntSetting("O_Width", 640);
     const int height = IntSetting("O_Height", 480);
-    move(left, top);
+    // The place is the frame's corner, as the window manager and the user
+    // see the window, and as it is saved.
     resize(width, height);
+    PlaceFrameAt(this, QPoint(left, top));
     // A size saved smaller than the controls need opens as large as they
     // need where the screen has the room.
     contentNeed_ = QSize();
@@ -824,8 +826,9 @@ void TOrvexForm::LoadAnalysisSettings() {
 void TOrvexForm::SaveAnalysisSettings() {
   const bool maximised = isMaximized();
   WriteIntSetting("O_State", maximised ? 1 : 0);
-  WriteIntSetting("O_Top", y());
-  WriteIntSetting("O_Left", x());
+  const QPoint place = FrameTopLeft(this);
+  WriteIntSetting("O_Top", place.y());
+  WriteIntSetting("O_Left", place.x());
   WriteIntSetting("O_Width", width());
   WriteIntSetting("O_Height", height());
   WriteIntSetting("Divine", cbDivine->isChecked() ? 1 : 0);

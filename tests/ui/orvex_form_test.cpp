@@ -181,6 +181,21 @@ TEST(OrvexForm, SizeSettingsAndTheMaximisedState) {
   EXPECT_EQ(f.StoredSetting("O_Width"), std::to_string(w.width()));
 }
 
+TEST(OrvexForm, ThePlaceIsTheFrameCornerWhenReadAndWhenSaved) {
+  // The offscreen platform draws a frame around the window, as a window
+  // manager does.
+  OrvexFormFixture f;
+  f.Setting("O_Left", "60");
+  f.Setting("O_Top", "45");
+  ui::TOrvexForm& w = f.Show();
+  EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(60, 45));
+  w.close();
+  EXPECT_EQ(f.StoredSetting("O_Left"), "60");
+  EXPECT_EQ(f.StoredSetting("O_Top"), "45");
+  f.Show();  // shown again in the same run
+  EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(60, 45));
+}
+
 TEST(OrvexForm, EscapeDoesNotCloseTheWindow) {
   OrvexFormFixture f;
   ui::TOrvexForm& w = f.Show();

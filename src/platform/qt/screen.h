@@ -3,6 +3,7 @@
 // another screen); 0 returns to the real screen's logical resolution.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -51,6 +52,39 @@ struct WindowPlacement {
 // left or top edge, so that the title bar stays within reach.
 WindowPlacement PlaceOnArea(QPoint outerTopLeft, QSize clientSize, QSize frameExtra,
                             QSize minimumClient, const QRect& area);
+
+// The client area of a window whose frame (the margins a window manager
+// draws around the client area; none without one) is wanted with its corner
+// at `frameTopLeft`: the frame moved onto the area and, where it is larger,
+// the client shrunk by PlaceOnArea.
+QRect ClientForFrameAt(QPoint frameTopLeft, QSize clientSize, const QMargins& frame,
+                       QSize minimumClient, const QRect& area);
+
+// The corner of the frame around a client area: where a window stands for
+// the user and the window manager, and the place a window's settings keep.
+constexpr QPoint FrameCorner(QPoint clientTopLeft, const QMargins& frame) {
+  return clientTopLeft - QPoint(frame.left(), frame.top());
+}
+
+// The frame's corner of a shown top-level window, as the window system has
+// it (the client area's corner while the window has no frame).
+QPoint FrameTopLeft(const QWidget* window);
+
+// Puts a top-level window's frame at `frameTopLeft`, on the screen
+// (KeepOnScreen). A window the window manager has not framed yet stands
+// there with its client area until the frame arrives, and is then moved by
+// the frame's margins, so that its frame stands where it was wanted.
+void PlaceFrameAt(QWidget* window, QPoint frameTopLeft);
+
+// The outer size of a top-level window: its client area and the frame
+// around it, as the window system has it for a shown window.
+QSize FrameSize(const QWidget* window);
+
+// Gives a top-level window an outer size, its frame included: the client area
+// gets the size less the frame (at least 1 x 1). A window the window manager
+// has not framed yet gets the size as its client area's until the frame
+// arrives, and is then sized again, so that its frame has the size.
+void ResizeFrameTo(QWidget* window, QSize outer);
 
 // Places a top-level window wholly on the available area of its screen, its
 // frame included (PlaceOnArea). A maximised or full-screen window is left to

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
 #include "qt_test_app.h"
@@ -48,6 +49,44 @@ TEST(PlaceOnArea, TheFrameLiesOnTheAreaForEachFrameSize) {
     const QRect outer(p.outerTopLeft, p.clientSize + c.frame);
     if (outer.width() <= kArea.width() && outer.height() <= kArea.height())
       EXPECT_TRUE(kArea.contains(outer)) << c.what;
+  }
+}
+
+TEST(ClientForFrameAt, ThePlaceSavedIsThePlaceRestoredForEachFrame) {
+  // A window's place is its frame's corner: the client area goes inside the
+  // frame, and the corner read back from there is the one it was placed by,
+  // so it stays however often the window is closed and opened again. A place
+  // off the area comes onto it once and stays there from then on.
+  const QRect screen(0, 0, 1024, 768);
+  const QRect belowPanel(0, 30, 1024, 738);
+  const QMargins none, openbox(1, 20, 1, 5), thick(6, 32, 6, 6);
+  struct Case {
+    const char* what;
+    QPoint place;
+    QSize client;
+    QMargins frame;
+    QRect area;
+    QRect wantClient;
+  };
+  const Case cases[] = {
+      {"top edge, openbox", {300, 0}, {677, 480}, openbox, screen, {301, 20, 677, 480}},
+      {"inside, openbox", {60, 45}, {677, 480}, openbox, screen, {61, 65, 677, 480}},
+      {"inside, thick frame", {60, 45}, {677, 480}, thick, screen, {66, 77, 677, 480}},
+      {"no window manager", {300, 0}, {677, 480}, none, screen, {300, 0, 677, 480}},
+      {"below a panel", {300, 0}, {677, 480}, openbox, belowPanel, {301, 50, 677, 480}},
+      {"past the bottom right", {900, 700}, {677, 480}, openbox, screen, {346, 283, 677, 480}},
+      {"above and left of the screen", {-40, -60}, {677, 480}, openbox, screen, {1, 20, 677, 480}},
+      {"larger than the screen", {10, 10}, {1280, 1024}, openbox, screen, {1, 20, 1022, 743}},
+  };
+  for (const Case& c : cases) {
+    const QRect client = ClientForFrameAt(c.place, c.client, c.frame, QSize(150, 148), c.area);
+    EXPECT_EQ(client, c.wantClient) << c.what;
+    const QPoint saved = FrameCorner(client.topLeft(), c.frame);
+    if (c.area.contains(QRect(c.place, c.client.grownBy(c.frame)))) {
+      EXPECT_EQ(saved, c.place) << c.what;
+    }
+    EXPECT_EQ(ClientForFrameAt(saved, client.size(), c.frame, QSize(150, 148), c.area), client)
+        << c.what << ": the next start";
   }
 }
 
@@ -93,6 +132,35 @@ TEST(KeepOnScreen, PlacesAgainWhenTheFrameArrives) {
   EXPECT_TRUE(area.contains(w.frameGeometry()))
       << w.frameGeometry().y() << " " << w.frameGeometry().height();
   EXPECT_EQ(w.frameGeometry().left(), area.left() + 10);
+}
+
+TEST(PlaceFrameAt, TheFrameStandsAtThePlaceAndIsFoundThereWhenShownAgain) {
+  // A window created before it is placed, as the analysis window places
+  // itself while it is being shown; the offscreen platform frames it.
+  const QRect area = AvailableArea();
+  const QPoint place = area.topLeft() + QPoint(60, 45);
+  QWidget w;
+  w.resize(area.width() / 2, area.height() / 2);
+  w.winId();
+  PlaceFrameAt(&w, place);
+  w.show();
+  testing::Pump(100);
+  const QMargins frame = w.windowHandle()->frameMargins();
+  if (frame.isNull()) GTEST_SKIP() << "this platform draws no frame";
+  EXPECT_EQ(FrameTopLeft(&w), place);
+  EXPECT_EQ(w.geometry().topLeft(), place + QPoint(frame.left(), frame.top()));
+  // Moved, closed, and opened again at the place it was left.
+  const QPoint left = place + QPoint(30, 40);
+  PlaceFrameAt(&w, left);
+  testing::Pump(20);
+  const QPoint saved = FrameTopLeft(&w);
+  w.hide();
+  testing::Pump(20);
+  PlaceFrameAt(&w, saved);
+  w.show();
+  testing::Pump(100);
+  EXPECT_EQ(saved, left);
+  EXPECT_EQ(FrameTopLeft(&w), left);
 }
 
 TEST(WhenFramed, RunsTheLatestOnceTheFrameArrivesAndNothingForAFramedWindow) {

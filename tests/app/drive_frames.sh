@@ -1,29 +1,27 @@
 #!/usr/bin/env bash
-# Runs inside xvfb-run (see frame_test.sh): starts openbox
-# and the program, opens the analysis window through 実行 → データ収集→分析予想
-# (the network question answered No) and checks each window's frame against
-# the screen.
+# Runs inside xvfb-run (see frame_test.sh): starts openbox and the program,
+# opens the analysis window through 実行 → データ収集→分析予想 (the network
+# question answered No) and checks each window's frame against the screen.
 #
-#   drive_frames.sh <folder> <screen width> <screen height> [starts [moved]]
+#   drive_frames.sh <folder> <screen width> <screen height> [starts]
 #
 # Without starts: the main window's and the analysis window's frames lie on
 # the screen; the program is left running (killed at the end).
 # With starts: the program is started that many times; each time the analysis
 # window's frame lies on the screen with its corner at the place set.ini
 # held (O_Left, O_Top), the window is closed (Alt+F4, through openbox), the
-# program ended (Alt+X), and set.ini then holds the frame's corner it had.
-# At the second start the window is first dragged by its title bar, at the
-# third it is closed and opened again before the program ends. With "moved"
-# after starts, the place is off the screen: the first start only brings
-# the frame onto the screen. Each start also shows the chart window (a click
-# into the main window's grid) and closes it: its frame has the height
+# program ended (Alt+X), and set.ini then holds the frame's corner it had. A
+# place where the frame would not lie wholly on the screen is only brought
+# onto it. At the second start the window is first dragged by its title bar
+# (where the screen has room for that), at the third it is closed and opened
+# again before the program ends. Each start also shows the chart window (a
+# click into the main window's grid) and closes it: its frame has the height
 # set.ini held (C_Height, the outer height), and set.ini holds it again.
 set -uo pipefail
 work=$1
 screen_w=$2
 screen_h=$3
 starts=${4:-}
-moved=${5:-}
 # The window titles are matched as UTF-8, whatever locale the caller had.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset LANGUAGE
@@ -121,7 +119,8 @@ chart_height() {
   local want chart
   want=$(setting C_Height)
   eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove $((X + 200)) $((Y + 200)) click 1
+  # A cell of the grid, which fills the lower part of the main window.
+  xdotool mousemove $((X + WIDTH / 3)) $((Y + HEIGHT * 2 / 3)) click 1
   chart=$(find '時系列') || exit 1
   sleep 1
   check "start $start: chart window" "$chart"
@@ -140,6 +139,12 @@ close_analysis() {
   timeout 10 xdotool windowfocus --sync "$analysis"
   xdotool key alt+F4
   gone "$analysis"
+}
+
+# A frame of the size last checked lies on the screen at the place given.
+on_screen() {
+  local x=${1%,*} y=${1#*,}
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + fw)) -le "$screen_w" ] && [ $((y + fh)) -le "$screen_h" ]
 }
 
 # The analysis window's frame stands at the place given.
@@ -163,8 +168,8 @@ for start in $(seq "$starts"); do
   chart_height
   open_analysis
   check "start $start: analysis window" "$analysis"
-  if [ "$start" != 1 ] || [ -z "$moved" ]; then expect_at "start $start (set.ini $want)" "$want"; fi
-  if [ "$start" = 2 ]; then
+  if on_screen "$want"; then expect_at "start $start (set.ini $want)" "$want"; fi
+  if [ "$start" = 2 ] && [ $((fw + 40)) -le "$screen_w" ] && [ $((fh + 30)) -le "$screen_h" ]; then
     # Dragged by its title bar, 40 px across and 30 px up or down, towards
     # the screen's middle.
     dx=40 dy=30

@@ -40,11 +40,9 @@ fi
 
 fails=0
 for place in 300,0 60,45 900,700; do
-  moved=
-  [ "$place" = 900,700 ] && moved=moved
   echo "== from O_Left,O_Top = $place"
   settings "${place%,*}" "${place#*,}"
   env -u QT_QPA_PLATFORM timeout 300 xvfb-run -a -s '-screen 0 1024x768x24' \
-    bash "$src/tests/app/drive_frames.sh" "$work" 1024 768 3 $moved || fails=1
+    bash "$src/tests/app/drive_frames.sh" "$work" 1024 768 3 || fails=1
 done
 exit "$fails"

@@ -183,9 +183,12 @@ closed_port() {
 run_env=()
 run_as=()
 
-# The environment and clock of a run, then the command.
+# The environment and clock of a run, then the command. HOME is a folder of
+# the run's own that it may write, as a crontab gives it (fontconfig and
+# PulseAudio keep their files there), whatever home the test's account has.
+mkdir "$work/home"
 cron_env() {
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" \
     FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 "${run_env[@]}" \
     "${run_as[@]}" timeout 600 faketime -f '@2025-04-23 21:00:00' "$@"
 }
@@ -384,10 +387,10 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     # but not write.
     if [ "$(id -u)" = 0 ]; then
       chmod 755 "$work"
-      mkdir "$work/home" "$work/tmp"
+      mkdir "$work/tmp"
       chown -R 65534:65534 "$folder" "$work/home" "$work/tmp"
       run_as=(setpriv --reuid 65534 --regid 65534 --clear-groups)
-      run_env=(HOME="$work/home" TMPDIR="$work/tmp")
+      run_env=(TMPDIR="$work/tmp")
     fi
     for f in kv_auto.lock orvex-batch.lock; do
       : > "$folder/$f"

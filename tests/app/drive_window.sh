@@ -5,19 +5,39 @@
 set -uo pipefail
 work=$1
 mode=$2
+# The window titles are matched as UTF-8, whatever locale the caller had.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+unset LANGUAGE
 cd "$work"
 ./orvex-loto &
 pid=$!
 
+# The first shown window whose name matches, waited for: a search that met
+# a window going away as it looked (the splash) is made again.
+find() {
+  local id
+  for _ in $(seq 600); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no window named $1" >&2
+  kill "$pid" 2>/dev/null
+  exit 1
+}
+
 # The message boxes are captioned with the application's name alone.
-box=$(xdotool search --sync --onlyvisible --name '^Orvex Loto$' | head -n 1)
+box=$(find '^Orvex Loto$') || exit 1
 echo "message box: window $box"
 xdotool windowfocus --sync "$box"
 xdotool key Return
 while xdotool search --onlyvisible --name '^Orvex Loto$' >/dev/null 2>&1; do sleep 0.2; done
 
 if [ "$mode" = normal ]; then
-  main=$(xdotool search --sync --onlyvisible --name 'Orvex Loto' | head -n 1)
+  main=$(find 'Orvex Loto 重回帰') || exit 1
   echo "main window: window $main"
   xdotool windowfocus --sync "$main"
   xdotool key alt+x

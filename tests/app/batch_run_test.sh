@@ -102,8 +102,11 @@ if [ "$case" = other-account ] && [ "$(id -u)" = 0 ] &&
 fi
 server_pid=
 mounted=
+window=
 cleanup() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  # A window the case started is not left running after a failure.
+  if [ -n "$window" ]; then kill "$window" 2>/dev/null || true; wait "$window" 2>/dev/null || true; fi
   if [ -n "$mounted" ]; then umount "$mounted" || true; fi
   if [ -n "${KEEP_WORK:-}" ]; then echo "work folder kept: $work"; else rm -rf "$work"; fi
 }
@@ -485,6 +488,7 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     # The window, still on its splash or past it, leaves the log whole.
     kill "$window"
     wait "$window" 2>/dev/null || true
+    window=
     [ "$(stat -c %s "$log")" -gt "$size" ] || fail "AnalysisLog.txt lost the batch's lines"
     grep -qF "データ収集の結果:" "$log" || fail "the batch's summary is gone from AnalysisLog.txt"
     ;;

@@ -6,13 +6,21 @@
 // - the analysis window's fills of its factor grid (Loto6, with and without
 //   the almanac factors) and of its results grid (after a Loto6 [B] run);
 // - the analysis window's game switch to Loto6 (factor tables built again,
-//   grid filled and sorted, the main window following).
+//   grid filled and sorted, the main window following);
+// - the same switch as the user makes it in the shown window, at the size of
+//   the screen: a click on a ball button, timed until the window's picture
+//   last changed (both directions, with and without the almanac factors).
+//   ORVEX_BENCH_SCREEN=1920x1080 runs the whole program on that screen
+//   (640x480 unless given).
 // Each figure is one call; the switch back to the other game between
 // iterations is not timed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QScreen>
+#include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -26,6 +34,7 @@
 #include "ui/main_form.h"
 #include "ui/orvex_form.h"
 #include "widgets/long_text_window.h"
+#include "window_switch.h"
 
 namespace {
 
@@ -149,11 +158,49 @@ void BM_AnalysisGameSwitchToLoto6(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalysisGameSwitchToLoto6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The click on a ball button of the analysis window as large as the screen's
+// free area, timed until its picture last changed. Arguments: the game
+// switched to (0 MiniLoto, 1 Loto6), the almanac factors (0 without, 1 with).
+void BM_AnalysisWindowBallButtonClick(benchmark::State& state) {
+  Windows& w = TheWindows();
+  ui::TOrvexForm& a = *w.analysis;
+  const int game = static_cast<int>(state.range(0));
+  const bool divine = state.range(1) != 0;
+  if (a.cbDivine->isChecked() != divine) a.cbDivine->click();
+  const QRect area = a.screen()->availableGeometry();
+  a.move(area.topLeft());
+  a.resize(area.size());
+  QToolButton* to = game == 1 ? a.sbOpn6 : a.sbOpn5;
+  QToolButton* back = game == 1 ? a.sbOpn5 : a.sbOpn6;
+  double call = 0.0, paints = 0.0;
+  for (auto _ : state) {
+    if (a.Game() == game) back->click();
+    bench::ServeFor(100);
+    const bench::ClickFigures f = bench::TimedClick(to);
+    state.SetIterationTime(f.settleMs / 1000.0);
+    call += f.callMs;
+    paints += f.paints;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["call_ms"] = call / n;
+  state.counters["paints"] = paints / n;
+  state.counters["window_w"] = a.width();
+  state.counters["window_h"] = a.height();
+  state.SetLabel(bench::ScreenLabel());
+}
+BENCHMARK(BM_AnalysisWindowBallButtonClick)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"game", "almanac"})
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  const QString screenConfig = bench::UseBenchScreen();
+  bench::PaintClockApplication app(argc, argv);
+  if (!screenConfig.isEmpty()) QFile::remove(screenConfig);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

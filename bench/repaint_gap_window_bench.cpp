@@ -1,7 +1,8 @@
 // The longest time the windows could not repaint, in what a user does on the
 // installation's draw histories (data/OL5.dat, data/OL6.dat): start-up, the
-// main window's game switch, the analysis window's game switch, a Loto6 [B]
-// run, a Loto6 store extension by one window ([FFM], the store made in the
+// main window's game switch, the analysis window's game switch (called, and
+// clicked in the window as large as the screen: both directions, with and
+// without the almanac factors), a Loto6 [B] run, a Loto6 store extension by one window ([FFM], the store made in the
 // set-up from the history without its last draw) and an [FFM] run on the
 // store then up to date. Sleeps, pop-ups and the busy animation run for real.
 //
@@ -9,13 +10,18 @@
 // paint request to a small window of its own, waits until the GUI thread has
 // served it, and posts the next one 2 ms later. gap_ms is the longest wait
 // (the longest interval in which an uncovered window would have stayed
-// blank); total_ms the whole step.
+// blank); total_ms the whole step. A click is timed until the window's
+// picture last changed (settle_ms). ORVEX_BENCH_SCREEN=1920x1080 runs the
+// whole program on that screen (640x480 unless given).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QScreen>
+#include <QToolButton>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
@@ -36,6 +42,7 @@
 #include "ui/main_form.h"
 #include "ui/orvex_form.h"
 #include "widgets/long_text_window.h"
+#include "window_switch.h"
 
 namespace {
 
@@ -162,6 +169,37 @@ void BM_AnalysisShowAndGameSwitchToMiniLoto(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalysisShowAndGameSwitchToMiniLoto)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A click on a ball button of the analysis window as large as the screen's
+// free area. Arguments: the game switched to (0 MiniLoto, 1 Loto6), the
+// almanac factors (0 without, 1 with).
+void BM_AnalysisBallButtonClick(benchmark::State& state) {
+  Session& s = TheSession();
+  ui::TOrvexForm& a = *s.analysis;
+  const int game = static_cast<int>(state.range(0));
+  if (a.cbDivine->isChecked() != (state.range(1) != 0)) a.cbDivine->click();
+  const QRect area = a.screen()->availableGeometry();
+  a.move(area.topLeft());
+  a.resize(area.size());
+  if (a.Game() == game) (game == 1 ? a.sbOpn5 : a.sbOpn6)->click();
+  bench::ServeFor(100);
+  bench::ClickFigures f;
+  double total = 0.0, gap = 0.0;
+  for (auto _ : state)
+    gap = LongestGapMs(s.probe, [&] { f = bench::TimedClick(game == 1 ? a.sbOpn6 : a.sbOpn5); }, total);
+  state.counters["gap_ms"] = gap;
+  state.counters["settle_ms"] = f.settleMs;
+  state.SetLabel(bench::ScreenLabel());
+  // The runs below start from Loto6 without the almanac factors.
+  if (a.cbDivine->isChecked()) a.cbDivine->click();
+  if (a.Game() != 1) a.sbOpnClick(1);
+}
+BENCHMARK(BM_AnalysisBallButtonClick)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"game", "almanac"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_BRunLoto6(benchmark::State& state) {
   Session& s = TheSession();
   if (!s.analysis->cbB->isChecked()) s.analysis->cbB->click();
@@ -215,8 +253,9 @@ BENCHMARK(BM_FfmRunLoto6)->Iterations(1)->Unit(benchmark::kMillisecond)->UseReal
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  const QString screenConfig = bench::UseBenchScreen();
+  bench::PaintClockApplication app(argc, argv);
+  if (!screenConfig.isEmpty()) QFile::remove(screenConfig);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

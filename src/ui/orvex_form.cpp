@@ -756,6 +756,8 @@ void TOrvexForm::FormResize() {
   pnlPageup->setFixedHeight(h);
   pnlPagedown->setFixedHeight(h);
   pnlBottom->setMinimumHeight(0);
+  // The fourth takes the rest now, not one round of events later.
+  Panel2->layout()->activate();
 }
 
 QSize TOrvexForm::ContentNeed() const {
@@ -1183,7 +1185,11 @@ void TOrvexForm::FillFactorGrid() {
   try {
     std::vector<std::string> columnNames = headings;
     std::vector<std::string> rowNames;
-    const GridFillPause pause(StringGrid1);
+    // The grid keeps its place and its last picture while it is filled (the
+    // fill serves the events at every row) and is painted once, at its end:
+    // a grid hidden meanwhile would lay the window out twice at every game
+    // switch, the scroll strip moved beside an empty place in between.
+    const PaintPause pause(StringGrid1);
     TableToGrid(std::move(rows), *StringGrid1, ProgressBar1, true, false, columnNames, rowNames);
     StringGrid1->SetCell(0, 0, CP932("↑ ↓"));
   } catch (...) {
@@ -1244,6 +1250,10 @@ void TOrvexForm::EnableFormulaChoice(bool enabled) {
 }
 
 void TOrvexForm::ShowGameButtons(bool miniLoto, bool loto6) {
+  // The two buttons share one place: the one that goes is hidden first, so
+  // that the bar never needs the room of both (the window would grow to it).
+  if (!miniLoto) sbOpn5->hide();
+  if (!loto6) sbOpn6->hide();
   sbOpn5->setVisible(miniLoto);
   sbOpn6->setVisible(loto6);
 }

@@ -119,6 +119,54 @@ TEST(OrvexForm, ShowingBuildsTheFactorScreenNewestDrawFirst) {
   EXPECT_TRUE(f.sink.shown.empty());
 }
 
+// Notes the events that would change a widget's place or hide it.
+class LayoutEvents : public QObject {
+ public:
+  std::vector<std::string> seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    const char* what = t == QEvent::Hide ? " hidden" : t == QEvent::Move ? " moved" : " resized";
+    if (t == QEvent::Hide || t == QEvent::Move || t == QEvent::Resize)
+      seen.push_back(watched->objectName().toStdString() + what);
+    return false;
+  }
+};
+
+// A game switch fills the factor grid row by row, serving the events at each
+// row: the grid keeps its place meanwhile (no empty place with the scroll
+// strip beside it), and the window keeps its size (the two ball buttons share
+// one place and are never shown both), where the screen has room to grow.
+TEST(OrvexForm, GameSwitchKeepsTheGridInPlaceWhileItIsFilled) {
+  OrvexFormFixture f;
+  ui::TOrvexForm& w = f.Show();
+  testing::Pump(50);
+  struct Case {
+    int game;
+    bool almanac;
+    int rows, columns;
+  } cases[] = {{1, false, 2037, 223}, {0, false, 1331, 216}, {1, true, 2037, 226}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.game) + (c.almanac ? " with almanac" : ""));
+    if (w.cbDivine->isChecked() != c.almanac) w.cbDivine->click();
+    testing::Pump(50);
+    LayoutEvents events;
+    for (QWidget* watched : std::initializer_list<QWidget*>{w.StringGrid1, w.Panel2})
+      watched->installEventFilter(&events);
+    const QSize size = w.size();
+    (c.game == 1 ? w.sbOpn6 : w.sbOpn5)->click();
+    testing::Pump(50);
+    EXPECT_EQ(events.seen, std::vector<std::string>{});
+    EXPECT_EQ(w.size(), size);
+    EXPECT_TRUE(w.StringGrid1->isVisible());
+    EXPECT_TRUE(w.StringGrid1->updatesEnabled());
+    EXPECT_EQ(w.StringGrid1->RowCount() - 1, c.rows);
+    EXPECT_EQ(w.StringGrid1->ColCount() - 1, c.columns);
+    EXPECT_EQ(std::stoi(w.StringGrid1->Cell(1, 1)), f.mainWindow.tables[c.game].back().year);
+  }
+}
+
 TEST(OrvexForm, SettingsChooseTheMethodAndTheCalendarFactors) {
   struct Case {
     const char* isFfm;  // nullptr: absent

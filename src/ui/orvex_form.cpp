@@ -511,6 +511,10 @@ void TOrvexForm::BuildComponents() {
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setFixedHeight(12);
   root->addWidget(ProgressBar1);
+  barTimer_ = new QTimer(this);
+  barTimer_->setSingleShot(true);
+  barTimer_->setInterval(kBarStepMs);
+  connect(barTimer_, &QTimer::timeout, this, [this] { ShowBarPosition(); });
   auto* status = new QHBoxLayout;
   status->setSpacing(2);
   StatusBar1 = new ElidingPanel(this);
@@ -1076,9 +1080,39 @@ void TOrvexForm::SetCursor(ScreenCursor cursor) {
   overrideCursor_ = true;
 }
 
-void TOrvexForm::SetProgressMax(int max) { ProgressBar1->setMaximum(std::max(1, max)); }
-void TOrvexForm::SetProgressPosition(int position) { ProgressBar1->setValue(position); }
-int TOrvexForm::ProgressPosition() const { return ProgressBar1->value(); }
+void TOrvexForm::SetProgressMax(int max) {
+  SettleBar();
+  ProgressBar1->setMaximum(std::max(1, max));
+}
+
+// A bar paints itself at once, all the way to the screen, at each step it
+// shows, and the factor tables step it at every draw: on a wide bar that is
+// hundreds of paints in one build. The window keeps every position it is
+// handed but shows them a few dozen times a second, the first and the last
+// always; a position held back is shown with the next events or the next
+// step, whichever comes first.
+void TOrvexForm::SetProgressPosition(int position) {
+  barPosition_ = position;
+  const bool end = position <= ProgressBar1->minimum() || position >= ProgressBar1->maximum();
+  if (end || !barShown_.isValid() || barShown_.elapsed() >= kBarStepMs)
+    ShowBarPosition();
+  else if (!barTimer_->isActive())
+    barTimer_->start();
+}
+
+int TOrvexForm::ProgressPosition() const {
+  return barTimer_->isActive() ? barPosition_ : ProgressBar1->value();
+}
+
+void TOrvexForm::ShowBarPosition() {
+  barTimer_->stop();
+  ProgressBar1->setValue(barPosition_);
+  barShown_.start();
+}
+
+void TOrvexForm::SettleBar() {
+  if (barTimer_->isActive()) ShowBarPosition();
+}
 
 MsgAnswer TOrvexForm::ShowMessage(const MessageRequest& request) {
   if (cancel_) {
@@ -1129,6 +1163,7 @@ void TOrvexForm::FillFactorGrid() {
   RowSummaries.clear();
   // The bar steps once per row here and twice more in the fill: painted once
   // at the end, not at every percent.
+  SettleBar();
   const PaintPause barPause(ProgressBar1);
   SetProgressMax(r);
   SetProgressPosition(0);
@@ -1218,6 +1253,7 @@ std::vector<std::vector<std::string>> TOrvexForm::FactorGridCells() const {
 void TOrvexForm::FillResultGrid(const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::string> columnNames = ctx_.window.ResultHeadings;
   std::vector<std::string> rowNames;
+  SettleBar();  // the fill steps the bar itself
   const GridFillPause pause(StringGrid2);
   TableToGrid(rows, *StringGrid2, ProgressBar1, true, false, columnNames, rowNames);
 }

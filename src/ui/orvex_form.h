@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSize>
 #include <array>
@@ -38,6 +39,7 @@ class QAction;
 class QProgressBar;
 class QScrollArea;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace orvex {
@@ -227,6 +229,9 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   QLabel* TextControl(WindowText which) const;
   void ApplyEngineLock();
   void SortFactorGridByDrawOrder();
+  void ShowBarPosition();
+  // Shows a position held back at once.
+  void SettleBar();
   int ChooseFormula(int current);
   void SetFactorCsvTarget();
 
@@ -250,6 +255,12 @@ class TOrvexForm : public QDialog, public AnalysisHost {
   bool formulaChoiceEnabled_ = false;
   bool shown_ = false;       // FormShow ran for the current showing
   bool switching_ = false;   // a method box is setting the other one
+  // The progress bar's steps: the last position handed, when the bar last
+  // showed one, and the timer that shows one held back.
+  static constexpr int kBarStepMs = 25;
+  int barPosition_ = 0;
+  QElapsedTimer barShown_;
+  QTimer* barTimer_ = nullptr;
 };
 
 }  // namespace ui

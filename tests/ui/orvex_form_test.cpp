@@ -167,6 +167,27 @@ TEST(OrvexForm, GameSwitchKeepsTheGridInPlaceWhileItIsFilled) {
   }
 }
 
+// The engine steps the bar by reading its position back: every step counts,
+// also those the bar shows later, and the last one is shown once the events
+// are served (or at once when a new range begins).
+TEST(OrvexForm, ProgressStepsAreKeptWhenTheBarShowsThemLater) {
+  OrvexFormFixture f;
+  ui::TOrvexForm& w = f.Show();
+  w.SetProgressMax(5000);
+  w.SetProgressPosition(0);
+  for (int i = 0; i < 4000; ++i) w.SetProgressPosition(w.ProgressPosition() + 1);
+  EXPECT_EQ(w.ProgressPosition(), 4000);
+  testing::Pump(60);
+  EXPECT_EQ(w.ProgressBar1->value(), 4000);
+  w.SetProgressPosition(4001);
+  w.SetProgressPosition(4002);
+  w.SetProgressMax(10000);
+  EXPECT_EQ(w.ProgressBar1->value(), 4002);
+  EXPECT_EQ(w.ProgressPosition(), 4002);
+  w.SetProgressPosition(20000);  // past the end: no step
+  EXPECT_EQ(w.ProgressPosition(), 4002);
+}
+
 TEST(OrvexForm, SettingsChooseTheMethodAndTheCalendarFactors) {
   struct Case {
     const char* isFfm;  // nullptr: absent

@@ -467,15 +467,22 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     # splash comes after that). The platform is looked for first: the log,
     # once open, stays open, so a log not open after the platform was seen
     # came after it, however slowly the two looks follow each other.
-    opened=
-    for _ in $(seq 600); do
-      platform=
+    # Waited for by the clock (two minutes), not by a count of looks: on a
+    # busy machine a start may take long and each look longer.
+    opened= platform=
+    started=$SECONDS
+    while [ $((SECONDS - started)) -lt 120 ]; do
       if grep -q libqoffscreen "/proc/$window/maps" 2>/dev/null; then platform=1; fi
       if ls -l "/proc/$window/fd" 2>/dev/null | grep -qF -- "-> $log"; then opened=1; break; fi
       if [ -n "$platform" ]; then break; fi
       sleep 0.05
     done
-    if [ -z "$opened" ]; then kill -CONT "$pid"; kill "$window"; fail "the window made its platform before it opened AnalysisLog.txt"; fi
+    if [ -z "$opened" ]; then
+      kill -CONT "$pid"
+      if [ -n "$platform" ]; then why="the window made its platform before it opened AnalysisLog.txt"
+      else why="the window neither opened AnalysisLog.txt nor made its platform in $((SECONDS - started)) s"; fi
+      fail "$why; its standard error: $(cat "$work/window.err" 2>/dev/null)"
+    fi
     kill -CONT "$pid"
     set +e
     wait "$batch"

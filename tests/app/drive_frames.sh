@@ -61,20 +61,10 @@ check() {
   fi
 }
 
-# The first shown window of the program whose name matches, waited for: a
-# search again after one that met a window going away as it looked.
+# The first shown window of the program whose name matches.
+source "$(dirname "${BASH_SOURCE[0]}")/find_window.sh"
 find() {
-  local id
-  for _ in $(seq 600); do
-    id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "no window named $1" >&2
-  exit 1
+  find_window "$1" --all --pid "$pid" || exit 1
 }
 
 # Waits until the window is no longer shown.

@@ -12,21 +12,10 @@ cd "$work"
 ./orvex-loto &
 pid=$!
 
-# The first shown window whose name matches, waited for: a search that met
-# a window going away as it looked (the splash) is made again.
+# The first shown window whose name matches; the program is ended when none comes.
+source "$(dirname "${BASH_SOURCE[0]}")/find_window.sh"
 find() {
-  local id
-  for _ in $(seq 600); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "no window named $1" >&2
-  kill "$pid" 2>/dev/null
-  exit 1
+  find_window "$1" || { kill "$pid" 2>/dev/null; exit 1; }
 }
 
 # The message boxes are captioned with the application's name alone.

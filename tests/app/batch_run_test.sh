@@ -469,11 +469,20 @@ GET /takarakuji/loto/loto6/index.html" ] || fail "requests: $(cat "$work/request
     # came after it, however slowly the two looks follow each other.
     # Waited for by the clock (two minutes), not by a count of looks: on a
     # busy machine a start may take long and each look longer.
+    # No pipe from ls here: under pipefail a descriptor that the program
+    # closes while ls reads the folder fails the whole look.
+    has_open() {
+      local fd
+      for fd in "/proc/$1/fd/"*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "$2" ] && return 0
+      done
+      return 1
+    }
     opened= platform=
     started=$SECONDS
     while [ $((SECONDS - started)) -lt 120 ]; do
       if grep -q libqoffscreen "/proc/$window/maps" 2>/dev/null; then platform=1; fi
-      if ls -l "/proc/$window/fd" 2>/dev/null | grep -qF -- "-> $log"; then opened=1; break; fi
+      if has_open "$window" "$log"; then opened=1; break; fi
       if [ -n "$platform" ]; then break; fi
       sleep 0.05
     done
